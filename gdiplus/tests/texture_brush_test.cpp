@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace vellumark::gdiplus::testing {
@@ -311,6 +312,41 @@ TEST_F(TextureBrushTest, TextureImageCloneAndTypeAreTheBrushsOwn) {
     EXPECT_EQ(canvas.at(0, 0), Picture::colorAt(1, 0));
     EXPECT_EQ(canvas.at(1, 1), Picture::colorAt(2, 1));
     ASSERT_EQ(GdipDisposeImage(image), Ok);
+}
+
+// A brush keeps the picture as it was when the brush was made, whatever is
+// drawn on its bitmap afterwards, even by the brush itself, and after the
+// bitmap is gone; the bitmap's own memory, in several layouts.
+TEST_F(TextureBrushTest, TheBrushKeepsThePictureOfItsMomentOfMaking) {
+    constexpr ARGB kBefore = 0xFFFF0000;
+    constexpr ARGB kAfter = 0xFF0000FF;
+    for (const PixelFormat format :
+         {PixelFormat24bppRGB, PixelFormat32bppARGB, PixelFormat32bppRGB, PixelFormat16bppRGB565}) {
+        SCOPED_TRACE(format);
+        GpBitmap source = 0;
+        ASSERT_EQ(GdipCreateBitmapFromScan0(4, 4, 0, format, nullptr, &source), Ok);
+        GpGraphics onSource = 0;
+        ASSERT_EQ(GdipGetImageGraphicsContext(source, &onSource), Ok);
+        ASSERT_EQ(GdipFillRectangleI(onSource, solidBrush(kBefore), 0, 0, 4, 4), Ok);
+
+        GpTexture brush = 0;
+        ASSERT_EQ(GdipCreateTexture(source, WrapModeClamp, &brush), Ok);
+        // Left half: a new colour; right half: the brush painting its own
+        // bitmap, which must still read the colour it was made with.
+        ASSERT_EQ(GdipFillRectangleI(onSource, solidBrush(kAfter), 0, 0, 2, 4), Ok);
+        ASSERT_EQ(GdipFillRectangleI(onSource, brush, 0, 0, 4, 4), Ok);
+        GpTexture ofSourceNow = 0;
+        ASSERT_EQ(GdipCreateTexture(source, WrapModeClamp, &ofSourceNow), Ok);
+        Canvas sourceNow(4, 4);
+        ASSERT_EQ(GdipFillRectangleI(sourceNow.graphics, ofSourceNow, 0, 0, 4, 4), Ok);
+        EXPECT_EQ(sourceNow.mask(kBefore), std::vector<std::string>(4, "####"));
+        ASSERT_EQ(GdipDeleteGraphics(onSource), Ok);
+        ASSERT_EQ(GdipDisposeImage(source), Ok);
+
+        Canvas canvas(4, 4);
+        ASSERT_EQ(GdipFillRectangleI(canvas.graphics, brush, 0, 0, 4, 4), Ok);
+        EXPECT_EQ(canvas.mask(kBefore), std::vector<std::string>(4, "####"));
+    }
 }
 
 } // namespace

@@ -10,7 +10,14 @@ using pixels::PixelFormat;
 
 namespace {
 
-QImage::Format nativeFormat(PixelFormat format) {
+std::span<const std::uint8_t> constRow(const RasterView& raster, std::int32_t y) {
+    const std::span<std::uint8_t> bytes = raster.rowBytes(y);
+    return {bytes.data(), bytes.size()};
+}
+
+} // namespace
+
+QImage::Format paintableFormat(PixelFormat format) {
     switch (format) {
     case PixelFormat::Format32bppARGB:
         return QImage::Format_ARGB32;
@@ -29,15 +36,8 @@ QImage::Format nativeFormat(PixelFormat format) {
     }
 }
 
-std::span<const std::uint8_t> constRow(const RasterView& raster, std::int32_t y) {
-    const std::span<std::uint8_t> bytes = raster.rowBytes(y);
-    return {bytes.data(), bytes.size()};
-}
-
-} // namespace
-
 QImage wrapRaster(const RasterView& raster) {
-    const QImage::Format format = nativeFormat(raster.format);
+    const QImage::Format format = paintableFormat(raster.format);
     // QImage wants rows that start on 32-bit boundaries and go downwards.
     if (format == QImage::Format_Invalid || raster.bits == nullptr || raster.stride <= 0 ||
         raster.stride % 4 != 0 || reinterpret_cast<std::uintptr_t>(raster.bits) % 4 != 0) {

@@ -11,6 +11,10 @@
 
 namespace vellumark::gdiplus {
 
+// Qt's format with exactly the memory layout of `format`, or Format_Invalid
+// when Qt has none.
+QImage::Format paintableFormat(pixels::PixelFormat format);
+
 // A QImage sharing the raster's pixels, or a null image when Qt has no
 // format with the raster's exact memory layout.
 QImage wrapRaster(const RasterView& raster);

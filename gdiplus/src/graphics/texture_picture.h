@@ -10,9 +10,10 @@
 
 namespace vellumark::gdiplus {
 
-// A copy of `area` of the bitmap's active frame, in the frame's own layout
-// where Qt paints from it, as straight-alpha ARGB32 otherwise; `area` must
-// lie inside the bitmap.
+// The pixels of `area` of the bitmap's active frame as they are now, for a
+// brush to keep: in the frame's own layout where Qt paints from it (sharing
+// the bitmap's own memory until the bitmap is next written), as
+// straight-alpha ARGB32 otherwise; `area` must lie inside the bitmap.
 Result<QImage> texturePicture(Bitmap& bitmap, const QRect& area);
 
 // A new 32bppARGB bitmap holding the picture, whatever its layout.

@@ -72,7 +72,8 @@ Result<PixelSurface> PixelSurface::allocate(std::uint32_t width, std::uint32_t h
         return Error{OutOfMemory, "surface too large"};
     }
     PixelSurface surface(width, height, format, *stride);
-    surface.owned_.assign(static_cast<std::size_t>(bytes), 0);
+    // From operator new[], so rows start 16-byte aligned as Qt and SIMD code like.
+    surface.owned_ = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(bytes));
     surface.palette_ = defaultPalette(format);
     return surface;
 }
@@ -98,9 +99,9 @@ Result<PixelSurface> PixelSurface::borrow(std::uint32_t width, std::uint32_t hei
 PixelSurface::PixelSurface(const PixelSurface& other)
     : width_(other.width_), height_(other.height_), format_(other.format_),
       stride_(static_cast<std::int32_t>(other.rowBytes())), palette_(other.palette_) {
-    owned_.resize(rowBytes() * height_);
+    owned_ = std::make_unique_for_overwrite<std::uint8_t[]>(ownedBytes());
     for (std::uint32_t y = 0; y < height_; ++y) {
-        std::copy_n(other.rowStart(y), rowBytes(), owned_.data() + rowBytes() * y);
+        std::copy_n(other.rowStart(y), rowBytes(), owned_.get() + rowBytes() * y);
     }
 }
 
@@ -117,12 +118,24 @@ std::size_t PixelSurface::rowBytes() const {
 }
 
 std::uint8_t* PixelSurface::rowStart(std::uint32_t y) const {
-    std::uint8_t* base =
-        borrowed_ != nullptr ? borrowed_ : const_cast<std::uint8_t*>(owned_.data());
+    std::uint8_t* base = borrowed_ != nullptr ? borrowed_ : owned_.get();
     return base + std::int64_t{stride_} * y;
 }
 
+void PixelSurface::unshare() {
+    // Only this surface can hand out new references, so a count of one
+    // cannot rise behind its back.
+    if (owned_ == nullptr || owned_.use_count() == 1) {
+        return;
+    }
+    std::shared_ptr<std::uint8_t[]> own =
+        std::make_unique_for_overwrite<std::uint8_t[]>(ownedBytes());
+    std::memcpy(own.get(), owned_.get(), ownedBytes());
+    owned_ = std::move(own);
+}
+
 std::span<std::uint8_t> PixelSurface::row(std::uint32_t y) {
+    unshare();
     return {rowStart(y), rowBytes()};
 }
 
@@ -155,6 +168,7 @@ Result<void> PixelSurface::writeArgb(std::span<const std::uint32_t> argb, bool p
     if (argb.size() != std::size_t{width_} * height_) {
         return invalidArgument("pixel count does not match the surface");
     }
+    unshare();
     pixels::PaletteMatcher matcher(palette_);
     std::vector<std::uint32_t> straight;
     for (std::uint32_t y = 0; y < height_; ++y) {

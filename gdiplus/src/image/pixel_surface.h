@@ -6,12 +6,18 @@
 // scan0 block that the surface only borrows: the caller keeps ownership and
 // must keep it alive. Copying a surface always copies the pixels into memory
 // of its own.
+//
+// The surface's own memory can be lent out read-only (sharedPixels(), for a
+// texture brush's picture): while someone else holds it, the first access
+// that may write (the non-const accessors) moves the surface to a copy of
+// its own, so the borrower keeps the pixels as they were lent.
 #pragma once
 
 #include "core/result.h"
 #include "gdiplus/pixels/pixel_format.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -41,8 +47,12 @@ public:
     std::int32_t stride() const { return stride_; }
     bool ownsMemory() const { return borrowed_ == nullptr; }
 
-    // The first byte of row 0 (scan0 of the published layout).
-    std::uint8_t* scan0() { return rowStart(0); }
+    // The first byte of row 0 (scan0 of the published layout). The
+    // non-const accessors may write: they end any lending first.
+    std::uint8_t* scan0() {
+        unshare();
+        return rowStart(0);
+    }
     const std::uint8_t* scan0() const { return rowStart(0); }
     // Row y, |stride| bytes long; y must be below height().
     std::span<std::uint8_t> row(std::uint32_t y);
@@ -56,6 +66,11 @@ public:
     // Pixels of the rectangle (inside the surface) as 32-bit ARGB.
     std::vector<std::uint32_t> readArgb(std::uint32_t x, std::uint32_t y, std::uint32_t width,
                                         std::uint32_t height, bool premultiplied) const;
+    // The surface's own memory, read-only, kept alive for as long as the
+    // caller holds it and never written again by this surface; row 0 starts
+    // at scan0() const. Null for borrowed caller memory.
+    std::shared_ptr<const std::uint8_t[]> sharedPixels() const { return owned_; }
+
     // Stores width() x height() ARGB pixels, converting to the format.
     Result<void> writeArgb(std::span<const std::uint32_t> argb, bool premultiplied = false);
 
@@ -69,12 +84,15 @@ private:
 
     std::uint8_t* rowStart(std::uint32_t y) const;
     std::size_t rowBytes() const;
+    std::size_t ownedBytes() const { return rowBytes() * height_; }
+    // Takes a private copy of memory that is lent out.
+    void unshare();
 
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;
     pixels::PixelFormat format_ = pixels::PixelFormat::Format32bppARGB;
     std::int32_t stride_ = 0;
-    std::vector<std::uint8_t> owned_;
+    std::shared_ptr<std::uint8_t[]> owned_;
     std::uint8_t* borrowed_ = nullptr;
     std::vector<std::uint32_t> palette_;
 };
