@@ -1,5 +1,7 @@
 #include "png_encoder_deflate.h"
 
+#include "deflate_final_block.h"
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -28,49 +30,22 @@ ByteBuffer ZlibHeader(int level) {
     return {cmf, flg};
 }
 
-struct InflateEnder {
-    void operator()(z_stream* s) const { inflateEnd(s); }
-};
-
-// Turns a complete raw deflate stream into one that continues: finds the
-// final block by walking the blocks with zlib, clears its BFINAL bit and
-// appends an empty non-final stored block, which ends on a byte boundary.
+// Turns a complete raw deflate stream into one that continues: clears the
+// final block's BFINAL bit and appends an empty non-final stored block, which
+// ends on a byte boundary.
 bool MakeContinuable(ByteBuffer& deflate) {
-    z_stream stream{};
-    if (inflateInit2(&stream, -15) != Z_OK) {
+    const std::optional<FinalBlockBits> final = FindFinalBlock(deflate);
+    if (!final) {
         return false;
     }
-    const std::unique_ptr<z_stream, InflateEnder> ender(&stream);
-    std::vector<std::uint8_t> scratch(std::size_t{1} << 16);
-    stream.next_in = deflate.data();
-    stream.avail_in = static_cast<uInt>(deflate.size());
-    std::uint64_t blockStart = 0; // bit where the block being decoded begins
-    for (;;) {
-        stream.next_out = scratch.data();
-        stream.avail_out = static_cast<uInt>(scratch.size());
-        const int result = inflate(&stream, Z_BLOCK);
-        if (result != Z_OK) {
-            return false; // our own stream ended before its final block ended
-        }
-        if ((stream.data_type & 128) == 0) {
-            continue; // stopped because the scratch output was full
-        }
-        const std::uint64_t boundary =
-            std::uint64_t{stream.total_in} * 8 - static_cast<unsigned>(stream.data_type & 7);
-        if ((stream.data_type & 64) == 0) {
-            blockStart = boundary;
-            continue;
-        }
-        // The final block ends at `boundary`.
-        deflate[blockStart / 8] &= static_cast<std::uint8_t>(~(1u << (blockStart % 8)));
-        const std::uint64_t storedEnd = (boundary + 3 + 7) / 8; // 3 header bits, then padding
-        deflate.resize(storedEnd, 0);
-        if (boundary % 8 != 0) {
-            deflate[boundary / 8] &= static_cast<std::uint8_t>((1u << (boundary % 8)) - 1);
-        }
-        deflate.insert(deflate.end(), {0x00, 0x00, 0xFF, 0xFF}); // LEN 0, NLEN
-        return true;
+    deflate[final->start / 8] &= static_cast<std::uint8_t>(~(1u << (final->start % 8)));
+    const std::uint64_t storedEnd = (final->end + 3 + 7) / 8; // 3 header bits, then padding
+    deflate.resize(storedEnd, 0);
+    if (final->end % 8 != 0) {
+        deflate[final->end / 8] &= static_cast<std::uint8_t>((1u << (final->end % 8)) - 1);
     }
+    deflate.insert(deflate.end(), {0x00, 0x00, 0xFF, 0xFF}); // LEN 0, NLEN
+    return true;
 }
 
 struct BandResult {

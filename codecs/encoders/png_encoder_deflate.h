@@ -4,12 +4,11 @@
 // libdeflate compresses only whole buffers and always marks its last block
 // final, so a stream cannot simply be continued. Each band is compressed on
 // its own as raw deflate; every band but the last is then made continuable:
-// zlib's inflate walks its blocks (Z_BLOCK) to find where the final block
-// starts and where it ends, the final flag is cleared and an empty stored
-// block (the "sync flush" marker 00 00 FF FF) brings the stream to a byte
-// boundary for the next band. The Adler-32 of the whole is combined from the
-// bands' own. Bands do not share match history, which costs a few bytes at
-// each boundary and nothing else.
+// a walk over its blocks that decodes only their codes (deflate_final_block.h)
+// finds where the final block starts and where it ends, the final flag is cleared and an empty
+// stored block (the "sync flush" marker 00 00 FF FF) brings the stream to a byte boundary for the
+// next band. The Adler-32 of the whole is combined from the bands' own. Bands do not share match
+// history, which costs a few bytes at each boundary and nothing else.
 #pragma once
 
 #include "encoder_image.h"
