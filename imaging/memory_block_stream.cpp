@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace vellumark::imaging {
 namespace {
@@ -212,6 +213,15 @@ Bytes MemoryBlockBytes(IStream* stream) {
     } catch (const std::bad_alloc&) {
         return {};
     }
+}
+
+Bytes TakeMemoryBlockBytes(IStream* stream) {
+    MemoryBlockStream* ours = OurStream(stream);
+    if (ours == nullptr || ours->references != 1) {
+        return MemoryBlockBytes(stream);
+    }
+    ours->position = 0;
+    return std::exchange(ours->block, Bytes());
 }
 
 } // namespace vellumark::imaging

@@ -36,6 +36,11 @@ std::uint32_t MemoryBlockSize(IStream* stream);
 // or any other kind of stream. The position is not moved.
 Bytes MemoryBlockBytes(IStream* stream);
 
+// Like MemoryBlockBytes, but when the caller holds the stream's only
+// reference the block is moved out rather than copied, leaving the stream
+// empty: for a caller about to release it.
+Bytes TakeMemoryBlockBytes(IStream* stream);
+
 // Failure results of the stream operations (the platform's HRESULT values).
 inline constexpr std::int32_t kStreamOutOfMemory = static_cast<std::int32_t>(0x8007000Eu);
 inline constexpr std::int32_t kStreamInvalidPointer = static_cast<std::int32_t>(0x80030009u);

@@ -67,4 +67,10 @@ Bytes MemoryStream::ToBytes() const {
     return MemoryBlockBytes(stream_);
 }
 
+Bytes MemoryStream::TakeBytes() {
+    Bytes bytes = TakeMemoryBlockBytes(stream_);
+    Close();
+    return bytes;
+}
+
 } // namespace vellumark::imaging

@@ -50,6 +50,9 @@ public:
     virtual bool AttachStream(IStream* stream);
     // A copy of the whole block from its first byte; empty when none is held.
     virtual Bytes ToBytes() const;
+    // The whole block, then Close: ToBytes without the copy when nobody else
+    // holds the stream (a saved picture leaves with no second full copy).
+    Bytes TakeBytes();
 
 private:
     std::uint32_t memory_ = 0;

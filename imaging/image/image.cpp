@@ -134,7 +134,7 @@ Bytes Image::SaveImageToStream(const std::optional<GuidText>& format,
     const Bytes block = BlockFor(parameters);
     StoreStatus(binding::GdipSaveImageToStream(image_, output.GetStream(), &encoder,
                                                ParametersOrNull(block)));
-    return output.ToBytes();
+    return output.TakeBytes();
 }
 
 bool Image::SaveAdd(const EncoderParameterList& parameters) {

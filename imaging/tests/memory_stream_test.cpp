@@ -10,7 +10,6 @@
 namespace vellumark::imaging {
 namespace {
 
-
 std::uint32_t AddRef(IStream* stream) {
     return stream->lpVtbl->AddRef(stream);
 }
@@ -123,6 +122,22 @@ TEST(MemoryStream, CopySharesTheStreamAndEachMayClose) {
     memory.Close();
     EXPECT_EQ(copy->ToBytes(), kFive);
     copy->Destroy();
+}
+
+TEST(MemoryStream, TakeBytesClosesAndLeavesOtherHoldersTheirBytes) {
+    MemoryStream sole;
+    sole.CreateFromBytes(kFive);
+    EXPECT_EQ(sole.TakeBytes(), kFive);
+    EXPECT_EQ(sole.GetStream(), nullptr);
+    EXPECT_EQ(sole.TakeBytes(), Bytes{});
+
+    MemoryStream shared;
+    shared.CreateFromBytes(kFive);
+    const auto other = shared.Copy();
+    EXPECT_EQ(shared.TakeBytes(), kFive);
+    EXPECT_EQ(shared.GetStream(), nullptr);
+    EXPECT_EQ(other->ToBytes(), kFive); // not taken from under the other holder
+    EXPECT_EQ(other->GetSize(), 5u);
 }
 
 // A stream that lives on no memory block; it counts its releases.
