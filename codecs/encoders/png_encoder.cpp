@@ -13,9 +13,6 @@ namespace vellumark::codecs {
 namespace {
 
 constexpr std::array<std::uint8_t, 8> kSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-// Measured: the first band's block walk costs about two thirds of its
-// compression, so it gets fewer rows to finish with the second.
-constexpr double kFirstBandShare = 0.4;
 constexpr unsigned kMaxThreads = 8;
 // IDAT data is split so no single chunk needs a huge length.
 constexpr std::size_t kIdatChunkBytes = std::size_t{1} << 20;
@@ -107,9 +104,9 @@ EncodeError EncodePng(const EncoderImage& image, const PngOptions& options, Byte
     plan.rowBytes = rowBytes + 1;
     plan.level = options.compressionLevel;
     plan.threads = ThreadsFor(options, plan.rowBytes * plan.rows);
-    const std::uint32_t bands = options.bands != 0 ? options.bands : plan.threads;
-    // The first of two automatic bands also walks its blocks afterwards.
-    plan.bandStarts = SplitRows(image.height, bands, options.bands != 0 ? 0 : kFirstBandShare);
+    plan.bandStarts = options.bands != 0
+                          ? SplitRows(image.height, options.bands)
+                          : PlanBands(image.height, plan.rowBytes, plan.threads, kPngBandBytes);
     ZlibPieces compressed =
         CompressZlibInBands(plan, [&](std::uint32_t first, std::uint32_t end, std::uint8_t* into) {
             FilterRows(image, options.filter, header.bytesPerPixel, first, end, into);

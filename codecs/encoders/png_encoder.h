@@ -21,8 +21,8 @@ namespace vellumark::codecs {
 struct PngOptions {
     PngFilter filter = PngFilter::Up;
     int compressionLevel = 6; // libdeflate's scale, 0 (store) to 12
-    // Row bands compressed apart; 0 picks one per thread for images of at
-    // least kPngParallelMinBytes, otherwise one.
+    // Row bands compressed apart; 0 picks bands of at most kPngBandBytes,
+    // a multiple of the threads in number.
     std::uint32_t bands = 0;
     // Threads used at most; 0 means up to two, as the hardware allows.
     unsigned threads = 0;
@@ -30,6 +30,11 @@ struct PngOptions {
 
 // Below this many filtered bytes a second thread costs more than it saves.
 inline constexpr std::size_t kPngParallelMinBytes = std::size_t{256} << 10;
+// Filtered bytes of one automatic band at most. Each thread's working memory
+// is this and its compressed bytes, whatever the image size. Measured at
+// 12 MP: 1 to 8 MiB take the same time; the smaller, the less memory and the
+// more bytes lost at band boundaries (0.03 % at 2 MiB).
+inline constexpr std::size_t kPngBandBytes = std::size_t{2} << 20;
 
 // Appends nothing and returns the error when the image description or the
 // options are invalid; otherwise replaces `out` with the file.

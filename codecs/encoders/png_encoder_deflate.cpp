@@ -127,18 +127,24 @@ void Work(const DeflateBandPlan& plan, const BandSource& source, std::atomic<std
 
 } // namespace
 
-std::vector<std::uint32_t> SplitRows(std::uint32_t rows, std::uint32_t bands, double firstShare) {
+std::vector<std::uint32_t> SplitRows(std::uint32_t rows, std::uint32_t bands) {
     bands = std::clamp<std::uint32_t>(bands, 1, std::max<std::uint32_t>(rows, 1));
     std::vector<std::uint32_t> starts{0};
-    if (bands == 2 && firstShare > 0 && firstShare < 1) {
-        const auto split = static_cast<std::uint32_t>(rows * firstShare);
-        starts.push_back(std::clamp<std::uint32_t>(split, 1, rows - 1));
-        return starts;
-    }
     for (std::uint32_t b = 1; b < bands; ++b) {
         starts.push_back(static_cast<std::uint32_t>(std::uint64_t{rows} * b / bands));
     }
     return starts;
+}
+
+std::vector<std::uint32_t> PlanBands(std::uint32_t rows, std::size_t rowBytes, unsigned threads,
+                                     std::size_t maxBandBytes) {
+    const std::uint64_t rowsPerBand =
+        std::max<std::uint64_t>(maxBandBytes / std::max<std::size_t>(rowBytes, 1), 1);
+    const std::uint64_t perThread = std::max(threads, 1u);
+    std::uint64_t bands = (rows + rowsPerBand - 1) / rowsPerBand;
+    bands = (bands + perThread - 1) / perThread * perThread;
+    // SplitRows cuts bands of at most ceil(rows / bands) <= rowsPerBand rows.
+    return SplitRows(rows, static_cast<std::uint32_t>(std::min<std::uint64_t>(bands, rows)));
 }
 
 ZlibPieces CompressZlibInBands(const DeflateBandPlan& plan, const BandSource& source) {

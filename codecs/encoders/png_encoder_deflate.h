@@ -1,14 +1,23 @@
 // One zlib stream (RFC 1950 around RFC 1951 deflate) compressed band by band
-// on several threads.
+// on several threads, in bounded memory.
+//
+// The rows are cut into bands of a few MiB (PlanBands). Each thread takes the
+// next band off a shared counter, filters its rows into scratch memory it
+// keeps from band to band, compresses them as raw deflate with its own
+// libdeflate compressor and keeps only the compressed bytes; so at most one
+// band's rows and compression scratch exist per thread, whatever the image
+// size, and the threads stay busy until the last band.
 //
 // libdeflate compresses only whole buffers and always marks its last block
-// final, so a stream cannot simply be continued. Each band is compressed on
-// its own as raw deflate; every band but the last is then made continuable:
-// a walk over its blocks that decodes only their codes (deflate_final_block.h)
-// finds where the final block starts and where it ends, the final flag is cleared and an empty
-// stored block (the "sync flush" marker 00 00 FF FF) brings the stream to a byte boundary for the
-// next band. The Adler-32 of the whole is combined from the bands' own. Bands do not share match
-// history, which costs a few bytes at each boundary and nothing else.
+// final, so a band's stream cannot simply be continued. Every band but the
+// last is made continuable: a walk that steps over its blocks' Huffman codes
+// without inflating them (deflate_final_block.h, about three times faster
+// than zlib's inflate) finds where the final block starts and ends; its
+// final flag is cleared and an empty stored block (the "sync flush" marker
+// 00 00 FF FF) brings the stream to a byte boundary for the next band. The
+// Adler-32 of the whole is combined from the bands' own. Bands share no match
+// history, which costs a few bytes at each boundary and nothing else. A walk
+// that fails (it never should on libdeflate's output) fails the encode.
 #pragma once
 
 #include "encoder_image.h"
@@ -42,10 +51,15 @@ struct ZlibPieces {
 };
 ZlibPieces CompressZlibInBands(const DeflateBandPlan& plan, const BandSource& source);
 
-// Band starts for `rows` rows cut into `bands` bands (at most one per row).
-// With `firstShare` above 0 and two bands, the first gets that share of the
-// rows (it also pays for the block walk); otherwise the bands are equal.
-std::vector<std::uint32_t> SplitRows(std::uint32_t rows, std::uint32_t bands,
-                                     double firstShare = 0);
+// Band starts for `rows` rows cut into `bands` bands as equal as whole rows
+// allow (at most one band per row).
+std::vector<std::uint32_t> SplitRows(std::uint32_t rows, std::uint32_t bands);
+
+// Band starts for `rows` rows of `rowBytes` uncompressed bytes each: no band
+// holds more than `maxBandBytes` (or one row, when a row is larger), and the
+// count is a multiple of `threads` (as rows allow), so the threads finish
+// their last bands about together.
+std::vector<std::uint32_t> PlanBands(std::uint32_t rows, std::size_t rowBytes, unsigned threads,
+                                     std::size_t maxBandBytes);
 
 } // namespace vellumark::codecs

@@ -1,4 +1,5 @@
 #include "codecs/encoders/png_encoder.h"
+#include "codecs/encoders/png_encoder_deflate.h"
 #include "test_images.h"
 
 #include <csetjmp>
@@ -215,18 +216,55 @@ TEST(PngEncoder, BandedOutputDecodesExactlyAroundBandBoundaries) {
     }
 }
 
-// Noise ends bands in stored blocks at any level; a large image takes the
-// automatic two-band path. Both must give the pixels of a one-band file.
+// Automatic bands hold at most the byte limit (or one row, when a row is
+// larger), come in multiples of the thread count as far as rows allow, and
+// are no more than that takes.
+TEST(PngEncoder, AutomaticBandsStayWithinTheirSize) {
+    struct Case {
+        std::uint32_t rows;
+        std::size_t rowBytes;
+        unsigned threads;
+        std::size_t maxBytes;
+        std::size_t bands;
+    };
+    const Case cases[] = {
+        {16, 64, 1, 1024, 1},          // exactly the limit
+        {17, 64, 1, 1024, 2},          // one row over
+        {17, 64, 2, 1024, 2},          // already a multiple of the threads
+        {33, 64, 2, 1024, 4},          // three bands' worth, rounded up to four
+        {4, 64, 2, 1024, 2},           // small: still one band a thread
+        {1, 64, 2, 1024, 1},           // one row cannot be cut
+        {5, 2000, 2, 1024, 5},         // rows over the limit: one a band, six would be empty
+        {3024, 12097, 2, 2 << 20, 18}, // a 12 MP disc: 173 rows a band at most
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.rows << " rows of " << c.rowBytes << " on " << c.threads << " threads");
+        const auto starts = PlanBands(c.rows, c.rowBytes, c.threads, c.maxBytes);
+        ASSERT_EQ(starts.size(), c.bands);
+        EXPECT_EQ(starts[0], 0u);
+        for (std::size_t band = 0; band < starts.size(); ++band) {
+            const std::uint32_t end = band + 1 < starts.size() ? starts[band + 1] : c.rows;
+            ASSERT_LT(starts[band], end);
+            EXPECT_TRUE(end - starts[band] == 1 || (end - starts[band]) * c.rowBytes <= c.maxBytes)
+                << "band " << band << " has " << end - starts[band] << " rows";
+        }
+    }
+}
+
+// Noise ends bands in stored blocks at any level; an image of several band
+// sizes takes the automatic path. Both must give the pixels of a one-band
+// file.
 TEST(PngEncoder, AutomaticBandsOfNoiseMatchOneBand) {
-    auto sample = testing::MakeSample(PixelLayout::Bgra8, 403, 301, 1);
+    auto sample = testing::MakeSample(PixelLayout::Bgra8, 1031, 1100, 1);
     std::uint32_t state = 99;
     for (std::size_t i = 0; i < sample.pixels.size(); ++i) {
         state = state * 1103515245u + 12345u;
-        // Noise in the top half, flat in the bottom: a band of each kind.
+        // Noise in the top half, flat in the bottom: bands of each kind.
         sample.pixels[i] = i < sample.pixels.size() / 2 ? static_cast<std::uint8_t>(state >> 24)
                                                         : std::uint8_t{0x80};
     }
-    ASSERT_GE(std::size_t{403} * 4 * 301, kPngParallelMinBytes);
+    ASSERT_GT(std::size_t{1031} * 4 * 1100, 2 * kPngBandBytes);
     for (int level : {1, 6}) {
         ByteBuffer automatic;
         ByteBuffer single;
