@@ -12,6 +12,13 @@ command and the floor in-process (--time), Pillow and libvips in-process
 process start and file I/O. "nine layout avatars" is the sum of the nine
 per-picture medians. Every output is checked to be a side x side RGBA PNG
 with transparent corners; a tool whose output is not gets a "!" mark.
+
+A second table gives vellumark-avatar's peak memory for one avatar of each
+photo: the process's peak resident set, the same for a 16 x 16 picture (the
+process with its libraries and nothing to speak of to do), their difference
+(the picture's work) and that work over the sum of the decoded source, the
+canvas and the PNG made (target at most 1.25 for the 4032 x 3024 photo; the
+smaller ones are shown for comparison, their fixed costs weigh more).
 """
 
 import argparse
@@ -119,6 +126,39 @@ def run_tools(build, source, work, runs):
     return results
 
 
+def peak_rss_kb(command):
+    """Peak resident set of one run of `command` in KiB, or None on failure."""
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(process.pid, 0)
+    process.returncode = os.waitstatus_to_exitcode(status)
+    return usage.ru_maxrss if process.returncode == 0 else None
+
+
+def memory_rows(build, work, names):
+    """(input, peak, process alone, work, sum, work / sum) per photo, in MB."""
+    from PIL import Image
+    avatar = build / "tools/avatar/vellumark-avatar"
+    tiny = work / "tiny-16x16.jpg"
+    Image.new("RGB", (16, 16), (90, 140, 200)).save(tiny)
+    alone = min(peak_rss_kb([avatar, tiny, work / "tiny.vellumark.png"]) or 0 for _ in range(3))
+    rows = []
+    for name in names:
+        source = work / name
+        target = work / f"{source.stem}.memory.png"
+        peaks = [peak_rss_kb([avatar, source, target]) for _ in range(3)]
+        if None in peaks or not alone:
+            rows.append((name, None))
+            continue
+        with Image.open(source) as image:
+            width, height = image.size
+            channels = 4 if image.mode in ("RGBA", "LA", "P") else 3
+        side = min(width, height)
+        needed = width * height * channels + side * side * 4 + target.stat().st_size
+        peak = statistics.median(peaks) * 1024
+        rows.append((name, (peak, alone * 1024, peak - alone * 1024, needed)))
+    return rows
+
+
 def machine_description():
     model = "unknown"
     for line in pathlib.Path("/proc/cpuinfo").read_text().splitlines():
@@ -199,6 +239,22 @@ def main():
         to_peer = f"{min(peers_medians) / ours:.2f}" if ours and peers_medians else "n/a"
         print(f"| {label} | {cell(r['vellumark'])} | {cell(r['floor'])} | {cell(r['Pillow'])} "
               f"| {cell(r['libvips'])} | {cell(r['ImageMagick'])} | {to_floor} | {to_peer} |")
+
+    print()
+    print("Peak memory of one vellumark-avatar run (median of 3), MB:")
+    print()
+    print("| input | peak RSS | process alone (16 x 16) | the picture's work "
+          "| source + canvas + PNG | work / sum |")
+    print("|---|---|---|---|---|---|")
+    mb = 1e6
+    photos = [label for label, _ in cases if label.startswith("photo-")]
+    for name, m in memory_rows(build, work, photos):
+        if m is None:
+            print(f"| {name} | n/a | n/a | n/a | n/a | n/a |")
+            continue
+        peak, alone, used, needed = m
+        print(f"| {name} | {peak / mb:.1f} | {alone / mb:.1f} | {used / mb:.1f} "
+              f"| {needed / mb:.1f} | {used / needed:.2f} |")
     return 0
 
 
