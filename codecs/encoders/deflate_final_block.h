@@ -5,11 +5,12 @@
 // The walk reads block headers, builds each dynamic block's codes and steps
 // over every literal/length and distance symbol with its extra bits by table
 // lookup (deflate_skip_table.h), but writes no output and copies no matches,
-// which makes it about three times faster than zlib's inflate on the same
-// stream. It checks what decides the stream's shape (block types, stored
-// lengths, the codes and their symbols, the end of the input) and not what
-// only matters to the bytes (distances reaching back before the start), so
-// a stream zlib inflates is always walked to the same boundaries.
+// which makes it about two and a half times faster than zlib's inflate on
+// the same stream (benchmarks FindFinalBlock and FindFinalBlockWithZlib).
+// It checks what decides the stream's shape (block types, stored lengths,
+// the codes and their symbols, the end of the input) and not what only
+// matters to the bytes (distances reaching back before the start), so a
+// stream zlib inflates is always walked to the same boundaries.
 #pragma once
 
 #include <cstdint>

@@ -11,7 +11,7 @@
 // libdeflate compresses only whole buffers and always marks its last block
 // final, so a band's stream cannot simply be continued. Every band but the
 // last is made continuable: a walk that steps over its blocks' Huffman codes
-// without inflating them (deflate_final_block.h, about three times faster
+// without inflating them (deflate_final_block.h, about 2.5 times faster
 // than zlib's inflate) finds where the final block starts and ends; its
 // final flag is cleared and an empty stored block (the "sync flush" marker
 // 00 00 FF FF) brings the stream to a byte boundary for the next band. The
