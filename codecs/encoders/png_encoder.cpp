@@ -16,6 +16,8 @@ constexpr std::array<std::uint8_t, 8> kSignature{0x89, 'P', 'N', 'G', '\r', '\n'
 constexpr unsigned kMaxThreads = 8;
 // IDAT data is split so no single chunk needs a huge length.
 constexpr std::size_t kIdatChunkBytes = std::size_t{1} << 20;
+// Signature, IHDR, pHYs, PLTE, tRNS and IEND together stay below this.
+constexpr std::size_t kHeaderChunksBytes = 2048;
 
 void AppendChunk(ByteBuffer& out, const char (&type)[5], std::span<const std::uint8_t> data) {
     AppendBe32(out, static_cast<std::uint32_t>(data.size()));
@@ -107,21 +109,14 @@ EncodeError EncodePng(const EncoderImage& image, const PngOptions& options, Byte
     plan.bandStarts = options.bands != 0
                           ? SplitRows(image.height, options.bands)
                           : PlanBands(image.height, plan.rowBytes, plan.threads, kPngBandBytes);
-    ZlibPieces compressed =
-        CompressZlibInBands(plan, [&](std::uint32_t first, std::uint32_t end, std::uint8_t* into) {
-            FilterRows(image, options.filter, header.bytesPerPixel, first, end, into);
-        });
-    if (compressed.error != EncodeError::None) {
-        return compressed.error;
-    }
-    std::size_t compressedSize = 0;
-    for (const ByteBuffer& piece : compressed.pieces) {
-        compressedSize += piece.size();
-    }
-
+    // Room for the worst case, so the file never moves while it grows; only
+    // the pages written become resident.
+    const std::size_t filtered = plan.rowBytes * plan.rows;
+    const std::size_t worstCompressed = filtered + filtered / 8 + 1024 * plan.bandStarts.size();
     ByteBuffer file;
-    file.reserve(compressedSize + 1024 +
-                 12 * (compressedSize / kIdatChunkBytes + compressed.pieces.size()));
+    file.reserve(worstCompressed +
+                 12 * (worstCompressed / kIdatChunkBytes + plan.bandStarts.size()) +
+                 kHeaderChunksBytes);
     file.insert(file.end(), kSignature.begin(), kSignature.end());
     ByteBuffer ihdr;
     AppendBe32(ihdr, image.width);
@@ -140,15 +135,22 @@ EncodeError EncodePng(const EncoderImage& image, const PngOptions& options, Byte
     if (header.colourType == 3) {
         AppendPalette(image, file);
     }
-    // Chunk boundaries need not match the stream's, so each piece is cut on
-    // its own and nothing is joined first; each is freed once copied.
-    for (ByteBuffer& piece : compressed.pieces) {
-        const std::span<const std::uint8_t> data(piece);
-        for (std::size_t at = 0; at < data.size(); at += kIdatChunkBytes) {
-            AppendChunk(file, "IDAT",
-                        data.subspan(at, std::min(kIdatChunkBytes, data.size() - at)));
-        }
-        ByteBuffer().swap(piece);
+    // Each band's piece of the stream becomes IDAT chunks the moment it is
+    // handed over (chunk boundaries need not match the stream's), so the
+    // compressed bytes never exist twice.
+    const EncodeError error = CompressZlibInBands(
+        plan,
+        [&](std::uint32_t first, std::uint32_t end, std::uint8_t* into) {
+            FilterRows(image, options.filter, header.bytesPerPixel, first, end, into);
+        },
+        [&](std::span<const std::uint8_t> piece) {
+            for (std::size_t at = 0; at < piece.size(); at += kIdatChunkBytes) {
+                AppendChunk(file, "IDAT",
+                            piece.subspan(at, std::min(kIdatChunkBytes, piece.size() - at)));
+            }
+        });
+    if (error != EncodeError::None) {
+        return error;
     }
     AppendChunk(file, "IEND", {});
     out = std::move(file);

@@ -1,12 +1,14 @@
 #include "png_encoder_deflate.h"
 
 #include "deflate_final_block.h"
+#include "page_buffer.h"
 
 #include <algorithm>
 #include <atomic>
 #include <exception>
 #include <libdeflate.h>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <zlib.h>
@@ -58,25 +60,9 @@ struct BandResult {
 // Memory a worker reuses from band to band. It is not zeroed first: every
 // byte of it that is read was written before, and pages never touched (the
 // compression bound's slack) are never faulted in.
-class Scratch {
-public:
-    std::uint8_t* get(std::size_t size) {
-        if (size > size_) {
-            bytes_.reset();
-            bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-            size_ = size;
-        }
-        return bytes_.get();
-    }
-
-private:
-    std::unique_ptr<std::uint8_t[]> bytes_;
-    std::size_t size_ = 0;
-};
-
 struct WorkerScratch {
-    Scratch input;  // the band's filtered rows
-    Scratch output; // its compressed bytes, before they are kept
+    PageBuffer input;  // the band's filtered rows
+    PageBuffer output; // its compressed bytes, before they are kept
 };
 
 void CompressBand(const DeflateBandPlan& plan, const BandSource& source, std::size_t band,
@@ -96,32 +82,106 @@ void CompressBand(const DeflateBandPlan& plan, const BandSource& source, std::si
         result.error = EncodeError::CodecFailure;
         return;
     }
-    // Room for what MakeContinuable appends, so it never reallocates.
-    result.bytes.reserve(size + 8);
+    // Room for what MakeContinuable appends and for the zlib header or
+    // trailer, so the bytes never move again.
+    result.bytes.reserve(size + 16);
     result.bytes.assign(output, output + size);
     if (!last && !MakeContinuable(result.bytes)) {
         result.error = EncodeError::CodecFailure;
     }
 }
 
+// Hands finished bands to the sink in stream order and frees them: the zlib
+// header goes in front of the first, the Adler-32 of the whole after the
+// last. Delivery stops at the first band that failed.
+class InOrderDelivery {
+public:
+    InOrderDelivery(std::vector<BandResult>& results, int level, const ZlibSink& sink)
+        : results_(results), finished_(results.size(), false), header_(ZlibHeader(level)),
+          sink_(sink) {}
+
+    // Called once for every band, when it is done or has failed.
+    void finished(std::size_t band) {
+        const std::lock_guard lock(mutex_);
+        finished_[band] = true;
+        while (error_ == EncodeError::None && next_ < results_.size() && finished_[next_]) {
+            BandResult& result = results_[next_];
+            if (result.error != EncodeError::None) {
+                fail(result.error);
+                break;
+            }
+            try {
+                deliver(result);
+            } catch (const std::bad_alloc&) {
+                fail(EncodeError::OverLimit);
+            } catch (const std::exception&) {
+                fail(EncodeError::CodecFailure);
+            }
+            ByteBuffer().swap(result.bytes);
+            ++next_;
+        }
+    }
+
+    // True once a band failed: the bands after it need not be compressed.
+    bool failed() const { return failed_; }
+
+    // After every band has finished.
+    EncodeError error() const { return error_; }
+
+private:
+    void deliver(BandResult& result) {
+        const bool first = next_ == 0;
+        adler_ = first ? result.adler
+                       : static_cast<std::uint32_t>(adler32_combine(
+                             adler_, result.adler, static_cast<z_off_t>(result.length)));
+        if (first) {
+            result.bytes.insert(result.bytes.begin(), header_.begin(), header_.end());
+        }
+        if (next_ + 1 == results_.size()) {
+            for (int shift = 24; shift >= 0; shift -= 8) {
+                result.bytes.push_back(static_cast<std::uint8_t>(adler_ >> shift));
+            }
+        }
+        sink_(result.bytes);
+    }
+
+    void fail(EncodeError error) {
+        error_ = error;
+        failed_ = true;
+    }
+
+    std::vector<BandResult>& results_;
+    std::vector<bool> finished_;
+    const ByteBuffer header_;
+    const ZlibSink& sink_;
+    std::mutex mutex_;
+    std::size_t next_ = 0;
+    std::uint32_t adler_ = 1;
+    EncodeError error_ = EncodeError::None;
+    std::atomic<bool> failed_{false};
+};
+
 // Takes bands off the shared counter until none are left. Never throws: a
 // failure is recorded in the band it happened in.
 void Work(const DeflateBandPlan& plan, const BandSource& source, std::atomic<std::size_t>& next,
-          std::vector<BandResult>& results) {
+          std::vector<BandResult>& results, InOrderDelivery& delivery) {
     Compressor compressor(libdeflate_alloc_compressor(plan.level));
     WorkerScratch scratch;
     for (std::size_t band = next++; band < results.size(); band = next++) {
         if (!compressor) {
             results[band].error = EncodeError::OverLimit;
-            continue;
+        } else if (delivery.failed()) {
+            results[band].error = EncodeError::CodecFailure; // never delivered
+        } else {
+            try {
+                CompressBand(plan, source, band, compressor.get(), scratch, results[band]);
+            } catch (const std::bad_alloc&) {
+                results[band].error = EncodeError::OverLimit;
+            } catch (const std::exception&) {
+                results[band].error = EncodeError::CodecFailure;
+            }
         }
-        try {
-            CompressBand(plan, source, band, compressor.get(), scratch, results[band]);
-        } catch (const std::bad_alloc&) {
-            results[band].error = EncodeError::OverLimit;
-        } catch (const std::exception&) {
-            results[band].error = EncodeError::CodecFailure;
-        }
+        delivery.finished(band);
     }
 }
 
@@ -147,9 +207,10 @@ std::vector<std::uint32_t> PlanBands(std::uint32_t rows, std::size_t rowBytes, u
     return SplitRows(rows, static_cast<std::uint32_t>(std::min<std::uint64_t>(bands, rows)));
 }
 
-ZlibPieces CompressZlibInBands(const DeflateBandPlan& plan, const BandSource& source) {
-    ZlibPieces out;
+EncodeError CompressZlibInBands(const DeflateBandPlan& plan, const BandSource& source,
+                                const ZlibSink& sink) {
     std::vector<BandResult> results(plan.bandStarts.size());
+    InOrderDelivery delivery(results, plan.level, sink);
     std::atomic<std::size_t> next{0};
     std::vector<std::jthread> helpers;
     const std::size_t helperCount =
@@ -157,35 +218,15 @@ ZlibPieces CompressZlibInBands(const DeflateBandPlan& plan, const BandSource& so
     try {
         helpers.reserve(helperCount);
         for (std::size_t i = 0; i < helperCount; ++i) {
-            helpers.emplace_back([&] { Work(plan, source, next, results); });
+            helpers.emplace_back([&] { Work(plan, source, next, results, delivery); });
         }
     } catch (const std::exception&) {
         // No thread (or no memory for one) to be had: the calling thread
         // takes whatever bands are left.
     }
-    Work(plan, source, next, results);
+    Work(plan, source, next, results, delivery);
     helpers.clear(); // joins
-
-    std::uint32_t adler = 1;
-    for (std::size_t band = 0; band < results.size(); ++band) {
-        if (results[band].error != EncodeError::None) {
-            out.error = results[band].error;
-            return out;
-        }
-        adler = band == 0
-                    ? results[band].adler
-                    : static_cast<std::uint32_t>(adler32_combine(
-                          adler, results[band].adler, static_cast<z_off_t>(results[band].length)));
-    }
-    out.pieces.push_back(ZlibHeader(plan.level));
-    for (BandResult& result : results) {
-        out.pieces.push_back(std::move(result.bytes));
-    }
-    ByteBuffer& tail = out.pieces.back();
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        tail.push_back(static_cast<std::uint8_t>(adler >> shift));
-    }
-    return out;
+    return delivery.error();
 }
 
 } // namespace vellumark::codecs

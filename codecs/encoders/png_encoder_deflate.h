@@ -8,6 +8,10 @@
 // band's rows and compression scratch exist per thread, whatever the image
 // size, and the threads stay busy until the last band.
 //
+// Each finished band is handed on in stream order at once and freed, so the
+// caller can build the file as the bands come, and a worker's scratch is
+// mapped from the kernel (page_buffer.h), so none of it stays resident.
+//
 // libdeflate compresses only whole buffers and always marks its last block
 // final, so a band's stream cannot simply be continued. Every band but the
 // last is made continuable: a walk that steps over its blocks' Huffman codes
@@ -42,14 +46,19 @@ struct DeflateBandPlan {
 using BandSource =
     std::function<void(std::uint32_t firstRow, std::uint32_t endRow, std::uint8_t* out)>;
 
-// The zlib stream as consecutive pieces (header in the first, Adler-32 at the
-// end of the last), or the error: CodecFailure when a library call fails,
-// OverLimit when memory runs out.
-struct ZlibPieces {
-    std::vector<ByteBuffer> pieces;
-    EncodeError error = EncodeError::None;
-};
-ZlibPieces CompressZlibInBands(const DeflateBandPlan& plan, const BandSource& source);
+// Receives the zlib stream in order, a piece at a time, from whichever thread
+// finished the band, never from two at once; the piece is valid during the
+// call only.
+using ZlibSink = std::function<void(std::span<const std::uint8_t> piece)>;
+
+// Compresses the rows and hands the stream to `sink` band by band, each as
+// soon as every earlier band has gone (the zlib header comes with the first,
+// the Adler-32 with the last), so only bands being compressed or waiting for
+// an earlier one are held. CodecFailure when a library call fails, OverLimit
+// when memory runs out (also when the sink throws std::bad_alloc); the sink
+// may have had part of the stream by then.
+EncodeError CompressZlibInBands(const DeflateBandPlan& plan, const BandSource& source,
+                                const ZlibSink& sink);
 
 // Band starts for `rows` rows cut into `bands` bands as equal as whole rows
 // allow (at most one band per row).
