@@ -36,10 +36,9 @@ void RunCircularAvatar(const ReadSource& readSource, const WriteResult& writeRes
 
     imaging::ImagingStartup();
 
-    Bytes source = readSource();
-    // The image's stream keeps its own copy for as long as the image lives.
-    image->LoadImageFromStream(source);
-    Bytes().swap(source);
+    // The image's stream takes the bytes over and keeps them for as long as
+    // the image lives.
+    image->LoadImageFromStream(readSource());
 
     // Width first, then height: two statements, since the order in which a
     // call's arguments are evaluated is unspecified.

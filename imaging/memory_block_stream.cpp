@@ -181,12 +181,23 @@ MemoryBlockStream* OurStream(IStream* stream) {
 } // namespace
 
 IStream* CreateMemoryBlockStream(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() > kMaxMemoryBlockBytes) {
+        return nullptr;
+    }
+    try {
+        return CreateMemoryBlockStreamOwning(Bytes(bytes.begin(), bytes.end()));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+IStream* CreateMemoryBlockStreamOwning(Bytes bytes) {
+    if (bytes.size() > kMaxMemoryBlockBytes) {
+        return nullptr;
+    }
     try {
         auto stream = std::make_unique<MemoryBlockStream>(&kMemoryBlockStreamTable);
-        if (bytes.size() > kMaxMemoryBlockBytes) {
-            return nullptr;
-        }
-        stream->block.assign(bytes.begin(), bytes.end());
+        stream->block = std::move(bytes);
         return stream.release(); // the caller's reference; Release frees it
     } catch (const std::bad_alloc&) {
         return nullptr;

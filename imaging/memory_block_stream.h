@@ -24,6 +24,8 @@ inline constexpr std::uint64_t kMaxMemoryBlockBytes = 0xFFFFFFFFu;
 // A new stream holding a copy of `bytes`, positioned at its start, with one
 // reference owned by the caller. Null when the block cannot be allocated.
 IStream* CreateMemoryBlockStream(std::span<const std::uint8_t> bytes);
+// The same over `bytes` themselves, taken over without a copy.
+IStream* CreateMemoryBlockStreamOwning(Bytes bytes);
 
 // The non-zero identifier of the block behind a stream made here; 0 for
 // null or any other kind of stream.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <span>
+#include <utility>
 
 namespace vellumark::imaging {
 
@@ -30,6 +31,13 @@ IStream* MemoryStream::CreateFromBytes(const Bytes& data, std::optional<std::uin
     // A size beyond the data would read past the caller's buffer.
     const std::size_t length = std::min<std::size_t>(size.value_or(UINT32_MAX), data.size());
     stream_ = CreateMemoryBlockStream(std::span(data).first(length));
+    memory_ = MemoryBlockId(stream_);
+    return stream_;
+}
+
+IStream* MemoryStream::AdoptBytes(Bytes data) {
+    Close();
+    stream_ = CreateMemoryBlockStreamOwning(std::move(data));
     memory_ = MemoryBlockId(stream_);
     return stream_;
 }

@@ -36,6 +36,8 @@ public:
     // when no size is given; a size beyond the data is cut to the data).
     // Returns the stream, or null when the block cannot be allocated.
     virtual IStream* CreateFromBytes(const Bytes& data, std::optional<std::uint32_t> size = {});
+    // CreateFromBytes of all of `data`, taken over rather than copied.
+    IStream* AdoptBytes(Bytes data);
     // Releases the stream reference; nothing when none is held.
     virtual void Close();
     // The block's length in bytes; 0 when none is held.

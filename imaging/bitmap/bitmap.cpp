@@ -5,6 +5,8 @@
 #include "imaging/last_status.h"
 #include "platform/binding/flat_api.h"
 
+#include <utility>
+
 namespace vellumark::imaging {
 
 Bitmap::~Bitmap() {
@@ -36,8 +38,8 @@ bool Bitmap::LoadImageFromFile(const WideText& fileName, bool useIcm) {
     return CreateInto(*this, bitmap_, [&](GpBitmap* out) { return create(name.get(), out); });
 }
 
-bool Bitmap::LoadImageFromStream(const Bytes& data, bool useIcm) {
-    bitmapStream_.CreateFromBytes(data);
+bool Bitmap::LoadImageFromStream(Bytes data, bool useIcm) {
+    bitmapStream_.AdoptBytes(std::move(data));
     IStream* stream = bitmapStream_.GetStream();
     const auto create =
         useIcm ? binding::GdipCreateBitmapFromStreamICM : binding::GdipCreateBitmapFromStream;

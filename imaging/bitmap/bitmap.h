@@ -41,7 +41,7 @@ public:
     bool LoadImageFromFile(const Text& fileName, bool useIcm = false) override;
     bool LoadImageFromFile(const WideText& fileName, bool useIcm = false) override;
     // CreateBitmapFromStream.
-    bool LoadImageFromStream(const Bytes& data, bool useIcm = false) override;
+    bool LoadImageFromStream(Bytes data, bool useIcm = false) override;
 
     bool CreateBitmapFromFile(const Text& fileName, bool useIcm = false) {
         return LoadImageFromFile(fileName, useIcm);

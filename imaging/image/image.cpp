@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace vellumark::imaging {
 namespace {
@@ -84,8 +85,8 @@ bool Image::LoadImageFromFile(const WideText& fileName, bool useIcm) {
     return CreateInto(*this, image_, [&](GpImage* out) { return load(name.get(), out); });
 }
 
-bool Image::LoadImageFromStream(const Bytes& data, bool useIcm) {
-    source_.CreateFromBytes(data);
+bool Image::LoadImageFromStream(Bytes data, bool useIcm) {
+    source_.AdoptBytes(std::move(data));
     IStream* stream = source_.GetStream();
     const auto load =
         useIcm ? binding::GdipLoadImageFromStreamICM : binding::GdipLoadImageFromStream;

@@ -57,9 +57,11 @@ public:
     virtual bool LoadImageFromFile(const Text& fileName, bool useIcm = false);
     // An empty name is passed as a null string.
     virtual bool LoadImageFromFile(const WideText& fileName, bool useIcm = false);
-    // Copies `data` into `source` (closing what it held) and loads from it;
-    // the stream stays open also when loading fails.
-    virtual bool LoadImageFromStream(const Bytes& data, bool useIcm = false);
+    // Puts `data` into `source` (closing what it held) and loads from it;
+    // the stream stays open also when loading fails. Pass the bytes with
+    // std::move when the caller needs them no more: the stream takes them
+    // over instead of holding a copy.
+    virtual bool LoadImageFromStream(Bytes data, bool useIcm = false);
     // Hands an independent copy to `target`'s SetHandle (0 when it fails).
     virtual bool CloneImage(ImagingObject& target);
 

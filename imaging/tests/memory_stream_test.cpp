@@ -124,6 +124,19 @@ TEST(MemoryStream, CopySharesTheStreamAndEachMayClose) {
     copy->Destroy();
 }
 
+TEST(MemoryStream, AdoptBytesHoldsTheBytesThemselves) {
+    Bytes data = kFive;
+    const std::uint8_t* first = data.data();
+    MemoryStream memory;
+    memory.CreateFromBytes({9});
+    IStream* stream = memory.AdoptBytes(std::move(data));
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(memory.GetSize(), 5u);
+    EXPECT_EQ(ReadAll(stream), kFive);
+    // Taken over, not copied: the block is the caller's former buffer.
+    EXPECT_EQ(memory.TakeBytes().data(), first);
+}
+
 TEST(MemoryStream, TakeBytesClosesAndLeavesOtherHoldersTheirBytes) {
     MemoryStream sole;
     sole.CreateFromBytes(kFive);

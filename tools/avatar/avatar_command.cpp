@@ -26,6 +26,19 @@ std::optional<Bytes> ReadFile(const std::string& path) {
     if (!in) {
         return std::nullopt;
     }
+    // A file of known size is read into one buffer of that size: growing a
+    // buffer would leave the smaller ones behind as free heap that stays
+    // resident through the work being measured.
+    const std::streamoff size = in.seekg(0, std::ios::end) ? std::streamoff(in.tellg()) : -1;
+    if (size >= 0 && in.seekg(0)) {
+        Bytes bytes(static_cast<std::size_t>(size));
+        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+        if (in.gcount() != static_cast<std::streamsize>(size)) {
+            return std::nullopt;
+        }
+        return bytes;
+    }
+    in.clear(); // not seekable, a pipe say: read until it ends
     Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) {
         return std::nullopt;
