@@ -126,12 +126,21 @@ def run_tools(build, source, work, runs):
     return results
 
 
+# A child's peak resident set also counts the memory of the process it was
+# spawned from (the kernel keeps the larger), and this script has Pillow and
+# libvips loaded: the tools are started from a bare interpreter instead.
+RSS_PROBE = ("import os, sys\n"
+             "pid = os.posix_spawn(sys.argv[1], sys.argv[1:], os.environ)\n"
+             "_, status, usage = os.wait4(pid, 0)\n"
+             "print(usage.ru_maxrss if os.waitstatus_to_exitcode(status) == 0 else -1)\n")
+
+
 def peak_rss_kb(command):
     """Peak resident set of one run of `command` in KiB, or None on failure."""
-    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(process.pid, 0)
-    process.returncode = os.waitstatus_to_exitcode(status)
-    return usage.ru_maxrss if process.returncode == 0 else None
+    probe = subprocess.run([sys.executable, "-S", "-c", RSS_PROBE] + [str(c) for c in command],
+                           capture_output=True, text=True)
+    kb = int(probe.stdout.strip() or -1) if probe.returncode == 0 else -1
+    return kb if kb > 0 else None
 
 
 def memory_rows(build, work, names):
