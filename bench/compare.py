@@ -6,8 +6,9 @@
 Needs `make bench` first (vellumark-avatar, vellumark-floor and
 vellumark-bench-inputs). Installs the peers from Debian when they are
 missing (imagemagick, python3-pil, libvips-tools), generates the inputs, runs
-every tool RUNS times on each and prints medians in milliseconds: our
-command and the floor in-process (--time), Pillow and libvips in-process
+every tool on each in RUNS rounds, taking turns (see run_tools), and prints
+medians in milliseconds: our command and the floor in-process (--time),
+Pillow and libvips in-process
 (peers.py), ImageMagick as whole `convert` processes, which also pay for
 process start and file I/O. "nine layout avatars" is the sum of the nine
 per-picture medians. Every output is checked to be a side x side RGBA PNG
@@ -94,35 +95,49 @@ def output_ok(path, side):
         return False
 
 
+# In-process repetitions per tool in each round; their median is the round's.
+PER_ROUND = 3
+
+
 def run_tools(build, source, work, runs):
-    """{tool: (median ms or None, output ok)} for one input file."""
+    """{tool: (median ms or None, output ok)} for one input file.
+
+    The tools take turns: `runs` rounds, each running every tool once
+    (PER_ROUND repetitions in-process, one ImageMagick process), and each
+    tool's figure is the median of its rounds. The machine's speed drifts by
+    a factor of two within minutes; taking turns spreads the drift over all
+    tools instead of landing on whichever ran during a slow spell."""
     side = min(picture_size(source))
     radius = side / 2
     tools = {
-        "vellumark": [build / "tools/avatar/vellumark-avatar", "--time", str(runs)],
-        "floor": [build / "bench/vellumark-floor", "--time", str(runs)],
+        "vellumark": [build / "tools/avatar/vellumark-avatar", "--time", str(PER_ROUND)],
+        "floor": [build / "bench/vellumark-floor", "--time", str(PER_ROUND)],
         "Pillow": ["/usr/bin/python3", HERE / "peers.py", "pillow"],
         "libvips": ["/usr/bin/python3", HERE / "peers.py", "vips"],
     }
-    results = {}
-    for name, command in tools.items():
-        target = work / f"{source.stem}.{name}.png"
-        target.unlink(missing_ok=True)
-        if name in ("Pillow", "libvips"):
-            median = in_process(command + [source, target, str(runs)])
-        elif pathlib.Path(command[0]).exists():
-            median = in_process(command + [source, target])
-        else:
-            median = None
-        results[name] = (median, median is not None and output_ok(target, side))
-
-    target = work / f"{source.stem}.ImageMagick.png"
+    magick_target = work / f"{source.stem}.ImageMagick.png"
     convert = [CONVERT, source, "-crop", f"{side}x{side}+0+0", "+repage", "-alpha", "set",
                "(", "-size", f"{side}x{side}", "xc:none", "+antialias", "-fill", "white",
                "-draw", f"circle {radius - 0.5},{radius - 0.5} {radius - 0.5},0", ")",
-               "-compose", "DstIn", "-composite", target]
-    median = timed_command(convert, runs)
-    results["ImageMagick"] = (median, median is not None and output_ok(target, side))
+               "-compose", "DstIn", "-composite", magick_target]
+    rounds = {name: [] for name in list(tools) + ["ImageMagick"]}
+    for _ in range(runs):
+        for name, command in tools.items():
+            target = work / f"{source.stem}.{name}.png"
+            if name in ("Pillow", "libvips"):
+                median = in_process(command + [source, target, str(PER_ROUND)])
+            elif pathlib.Path(command[0]).exists():
+                median = in_process(command + [source, target])
+            else:
+                median = None
+            rounds[name].append(median)
+        rounds["ImageMagick"].append(timed_command(convert, 1))
+
+    results = {}
+    for name, samples in rounds.items():
+        target = magick_target if name == "ImageMagick" else work / f"{source.stem}.{name}.png"
+        median = None if None in samples else statistics.median(samples)
+        results[name] = (median, median is not None and output_ok(target, side))
     return results
 
 
@@ -235,7 +250,8 @@ def main():
     print(f"Peers: {versions()}")
     print(f"Load average (1, 5, 15 min) before: {load_before[0]:.2f} {load_before[1]:.2f} "
           f"{load_before[2]:.2f}, after: {load_after[0]:.2f} {load_after[1]:.2f} "
-          f"{load_after[2]:.2f}; medians of {args.runs} runs, milliseconds")
+          f"{load_after[2]:.2f}; medians of {args.runs} rounds taking turns, each the "
+          f"median of {PER_ROUND} in-process runs (one process for ImageMagick), milliseconds")
     print()
     print("| input | vellumark-avatar | floor | Pillow | libvips | ImageMagick (CLI) "
           "| vellumark / floor | fastest peer / vellumark |")
