@@ -1,10 +1,12 @@
 // Format: https://www.w3.org/TR/png/ (chunks, filters).
 #include "codecs/png_inflate_path.h"
 
-#include <cstdlib>
-#include <cstring>
+#include "codecs/byte_reader.h"
+#include "codecs/png_paeth.h"
+
 #include <libdeflate.h>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vellumark::codecs {
@@ -17,11 +19,6 @@ constexpr std::uint32_t kIdat = 0x49444154;
 constexpr std::uint32_t kIend = 0x49454E44;
 constexpr std::uint32_t kPlte = 0x504C5445;
 constexpr std::uint32_t kTrns = 0x74524E53;
-
-std::uint32_t BigEndian32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 |
-           std::uint32_t{p[3]};
-}
 
 bool IsCritical(std::uint32_t type) {
     return (type & 0x20000000u) == 0; // upper-case first letter
@@ -39,60 +36,50 @@ struct SimplePng {
 
 // Walks the chunks, checking every CRC; false when libpng should decide.
 bool ReadChunks(std::span<const std::uint8_t> data, SimplePng& png) {
-    std::size_t position = kSignatureSize;
+    ByteReader reader(data);
+    reader.Seek(kSignatureSize);
     bool seenHeader = false;
     bool imageDataEnded = false;
     bool seenImageData = false;
     while (true) {
-        if (data.size() - position < 12) {
+        const std::size_t start = reader.position();
+        const std::optional<std::uint32_t> length = reader.U32BE();
+        const std::optional<std::uint32_t> type = reader.U32BE();
+        if (!length || !type || *length > 0x7FFFFFFFu) {
             return false; // no IEND: let libpng judge the cut file
         }
-        const std::uint8_t* chunk = data.data() + position;
-        const std::uint32_t length = BigEndian32(chunk);
-        const std::uint32_t type = BigEndian32(chunk + 4);
-        if (length > 0x7FFFFFFFu || length > data.size() - position - 12) {
+        const std::optional<std::span<const std::uint8_t>> body = reader.Bytes(*length);
+        const std::optional<std::uint32_t> crc = reader.U32BE();
+        if (!body || !crc ||
+            libdeflate_crc32(0, data.data() + start + 4, std::size_t{*length} + 4) != *crc) {
             return false;
         }
-        const std::uint8_t* body = chunk + 8;
-        if (libdeflate_crc32(0, chunk + 4, std::size_t{length} + 4) != BigEndian32(body + length)) {
-            return false;
-        }
+        const std::span<const std::uint8_t> bytes = *body;
         if (!seenHeader) {
             // 8-bit samples, RGB (2) or RGBA (6), deflate, adaptive filters,
             // not interlaced.
-            if (type != kIhdr || length != 13 || body[8] != 8 || (body[9] != 2 && body[9] != 6) ||
-                body[10] != 0 || body[11] != 0 || body[12] != 0) {
+            if (*type != kIhdr || bytes.size() != 13 || bytes[8] != 8 ||
+                (bytes[9] != 2 && bytes[9] != 6) || bytes[10] != 0 || bytes[11] != 0 ||
+                bytes[12] != 0) {
                 return false;
             }
-            png.channels = body[9] == 6 ? 4 : 3;
+            png.channels = bytes[9] == 6 ? 4 : 3;
             seenHeader = true;
-        } else if (type == kIdat) {
+        } else if (*type == kIdat) {
             if (imageDataEnded) {
                 return false; // image data must be consecutive
             }
             seenImageData = true;
-            png.imageData.insert(png.imageData.end(), body, body + length);
-        } else if (type == kIend) {
+            png.imageData.insert(png.imageData.end(), bytes.begin(), bytes.end());
+        } else if (*type == kIend) {
             return seenImageData;
         } else {
             imageDataEnded = seenImageData;
-            if (type == kTrns || (IsCritical(type) && type != kPlte) || type == kIhdr) {
+            if (*type == kTrns || (IsCritical(*type) && *type != kPlte) || *type == kIhdr) {
                 return false;
             }
         }
-        position += std::size_t{length} + 12;
     }
-}
-
-std::uint8_t Paeth(std::uint8_t left, std::uint8_t up, std::uint8_t upLeft) {
-    const int estimate = int{left} + int{up} - int{upLeft};
-    const int toLeft = std::abs(estimate - int{left});
-    const int toUp = std::abs(estimate - int{up});
-    const int toUpLeft = std::abs(estimate - int{upLeft});
-    if (toLeft <= toUp && toLeft <= toUpLeft) {
-        return left;
-    }
-    return toUp <= toUpLeft ? up : upLeft;
 }
 
 // Undoes one row's filter in place; `previous` is the row above, already
@@ -130,7 +117,7 @@ bool Unfilter(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* previo
         return true;
     case 4:
         for (std::size_t i = 0; i < length; ++i) {
-            row[i] = static_cast<std::uint8_t>(row[i] + Paeth(left(i), up(i), upLeft(i)));
+            row[i] = static_cast<std::uint8_t>(row[i] + PngPaeth(left(i), up(i), upLeft(i)));
         }
         return true;
     default:

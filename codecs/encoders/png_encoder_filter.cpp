@@ -1,7 +1,8 @@
 #include "png_encoder_filter.h"
 
+#include "codecs/png_paeth.h"
+
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -43,17 +44,6 @@ void ToPngSamples(PixelLayout layout, std::span<const std::uint8_t> src, std::ui
     }
 }
 
-std::uint8_t Paeth(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
-    const int p = a + b - c;
-    const int pa = std::abs(p - a);
-    const int pb = std::abs(p - b);
-    const int pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc) {
-        return a;
-    }
-    return pb <= pc ? b : c;
-}
-
 // The filtered row without its type byte; `previous` is all zero for the
 // first row of the image.
 void FilterRow(PngFilter filter, std::size_t bpp, const std::uint8_t* row,
@@ -76,7 +66,7 @@ void FilterRow(PngFilter filter, std::size_t bpp, const std::uint8_t* row,
             predicted = static_cast<std::uint8_t>((left + up) / 2);
             break;
         case PngFilter::Paeth:
-            predicted = Paeth(left, up, upLeft);
+            predicted = PngPaeth(left, up, upLeft);
             break;
         }
         dst[i] = static_cast<std::uint8_t>(row[i] - predicted);

@@ -15,17 +15,6 @@ constexpr int kMaxChain = 16;
 // Pixels of the GDI table have the screen's resolution.
 constexpr float kDeviceDpi = 96.0F;
 
-RasterView pixelsRaster(PixelSurface& pixels) {
-    return RasterView{pixels.scan0(),
-                      static_cast<std::int32_t>(pixels.width()),
-                      static_cast<std::int32_t>(pixels.height()),
-                      pixels.stride(),
-                      pixels.format(),
-                      pixels.palette(),
-                      kDeviceDpi,
-                      kDeviceDpi};
-}
-
 } // namespace
 
 Result<RasterView> surfaceRaster(const SurfaceTarget& target, const HandleTable& objects) {
@@ -43,7 +32,7 @@ Result<RasterView> surfaceRaster(const SurfaceTarget& target, const HandleTable&
             return invalidArgument("the surface's device context has been deleted");
         }
         if (auto* pixels = std::get_if<PixelSurface*>(&*drawn)) {
-            return pixelsRaster(**pixels);
+            return rasterOf(**pixels, kDeviceDpi, kDeviceDpi);
         }
         next = std::get<SurfaceTarget>(*drawn);
     }
