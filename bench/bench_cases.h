@@ -13,6 +13,7 @@ namespace vellumark::bench {
 
 void RegisterCodecBenchmarks();  // decode, decode for a box, PNG encode, the floor
 void RegisterFillBenchmarks();   // the clamped-texture disc fill through the flat API
+void RegisterClipBenchmarks();   // clipped fills and region queries through the flat API
 void RegisterAvatarBenchmarks(); // the whole avatar work and the start-up pass
 void RegisterTickBenchmarks();   // one mirroring tick on the real window
 

@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     vellumark::bench::RegisterCodecBenchmarks();
 #ifdef VELLUMARK_BENCH_FILL
     vellumark::bench::RegisterFillBenchmarks();
+    vellumark::bench::RegisterClipBenchmarks();
 #endif
 #ifdef VELLUMARK_BENCH_AVATAR
     vellumark::bench::RegisterAvatarBenchmarks();

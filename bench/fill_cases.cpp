@@ -3,33 +3,13 @@
 // brush over the decoded source, then the ellipse. The source bitmap is made
 // once, outside the timing; canvas, surface and brush are part of each run.
 #include "bench/bench_cases.h"
+#include "bench/library_run.h"
 #include "codecs/picture_decoder.h"
 
 #include <gdiplus/gdiplus.h>
 
 namespace vellumark::bench {
 namespace {
-
-// Starts the library for one benchmark and shuts it down after.
-class LibraryRun {
-public:
-    LibraryRun() {
-        const GdiplusStartupInput input{1, nullptr, 0, 0};
-        started_ = GdiplusStartup(&token_, &input, nullptr) == Ok;
-    }
-    ~LibraryRun() {
-        if (started_) {
-            GdiplusShutdown(token_);
-        }
-    }
-    LibraryRun(const LibraryRun&) = delete;
-    LibraryRun& operator=(const LibraryRun&) = delete;
-    bool started() const { return started_; }
-
-private:
-    ULONG_PTR token_ = 0;
-    bool started_ = false;
-};
 
 GpStatus FillDisc(GpBitmap source, INT side) {
     GpBitmap canvas = 0;

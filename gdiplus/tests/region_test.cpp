@@ -284,8 +284,13 @@ TEST_F(RegionTest, RegionDataRoundTripsEveryKindOfRegion) {
     ASSERT_EQ(GdipAddPathEllipse(ellipse, 0, 0, 20, 10), Ok);
     GpRegion curved = 0;
     ASSERT_EQ(GdipCreateRegionPath(ellipse, &curved), Ok);
+    // REALs this far out are a unit apart: the rectangle's height as a REAL
+    // loses the fraction of its bottom edge.
+    GpRegion far = 0;
+    const GpRectF farRect{-2, 0.5F, 30, -16777215.0F};
+    ASSERT_EQ(GdipCreateRegionRect(&farRect, &far), Ok);
 
-    for (GpRegion original : {infinite, empty, rect, holed, curved}) {
+    for (GpRegion original : {infinite, empty, rect, holed, curved, far}) {
         UINT size = 0;
         ASSERT_EQ(GdipGetRegionDataSize(original, &size), Ok);
         std::vector<BYTE> data(size);
@@ -329,6 +334,19 @@ TEST_F(RegionTest, RegionDataTreesCombineAndHostileDataIsRefused) {
         // One point whose type is a line: no figure start.
         {"bad point types", regionData({0x10000001, 24, 0xDBC01002, 1, 0, 0, 0, 1})},
     };
+    // Unions of 513 empty regions: 1025 nodes, beyond what the reader takes.
+    std::vector<std::uint32_t> manyNodes;
+    const std::function<void(int)> unions = [&](int leaves) {
+        if (leaves == 1) {
+            manyNodes.push_back(0x10000002);
+            return;
+        }
+        manyNodes.push_back(2);
+        unions(leaves / 2);
+        unions(leaves - leaves / 2);
+    };
+    unions(513);
+    bad.push_back({"more nodes than the reader takes", regionData(manyNodes)});
     std::vector<BYTE> wrongVersion = regionData({0x10000003});
     wrongVersion[11] = 0x12;
     bad.push_back({"wrong version", wrongVersion});

@@ -18,6 +18,10 @@
 //
 // Copy is refused (the base gives null): two objects naming one surface and
 // one device context would both delete them.
+//
+// The operations live in one file per concern: graphics.cpp (lifetime,
+// rendering state, shapes), graphics_transforms.cpp (world transform and
+// coordinate spaces), graphics_clip.cpp (clip, saved states, containers).
 #pragma once
 
 #include "imaging/graphics/record_array.h"
@@ -97,11 +101,30 @@ public:
     virtual bool SetPixelOffsetMode(GpPixelOffsetMode mode);
     virtual std::int32_t GetPixelOffsetMode();
 
-    // The world-transform operations (SetWorldTransform, GetWorldTransform,
-    // ResetWorldTransform, MultiplyWorldTransform, TranslateWorldTransform,
-    // ScaleWorldTransform, ScaleWorldTransformAt, RotateWorldTransform,
-    // RotateWorldTransformAt) belong here, once the library has them.
-    // TextureBrush::TransformAbout shows the about-a-point shape.
+    // World transform (graphics_transforms.cpp). Matrices are any objects
+    // whose GetHandle names a native matrix; the surface keeps no copy.
+    virtual bool SetWorldTransform(const ImagingObject& matrix);
+    // Copies the surface's transform into the native matrix `matrix` holds;
+    // the object keeps its handle.
+    virtual bool GetWorldTransform(const ImagingObject& matrix);
+    virtual bool ResetWorldTransform();
+    virtual bool MultiplyWorldTransform(const ImagingObject& matrix,
+                                        GpMatrixOrder order = MatrixOrderPrepend);
+    virtual bool TranslateWorldTransform(float dx, float dy,
+                                         GpMatrixOrder order = MatrixOrderPrepend);
+    virtual bool ScaleWorldTransform(float sx, float sy, GpMatrixOrder order = MatrixOrderPrepend);
+    // Scales about `centre`: three calls (translate, scale, translate back),
+    // ordered for a prepend when `order` is 0 and for an append otherwise.
+    // All three are made whatever the earlier ones answer, and only the last
+    // one's status decides the result, so a failure in between can leave
+    // the transform moved by one translation.
+    virtual bool ScaleWorldTransformAt(float sx, float sy, const GpPointF& centre,
+                                       GpMatrixOrder order = MatrixOrderPrepend);
+    // Degrees, clockwise in the y-down world.
+    virtual bool RotateWorldTransform(float angle, GpMatrixOrder order = MatrixOrderPrepend);
+    // Rotates about `centre`, in the three calls of ScaleWorldTransformAt.
+    virtual bool RotateWorldTransformAt(float angle, const GpPointF& centre,
+                                        GpMatrixOrder order = MatrixOrderPrepend);
 
     virtual bool SetPageUnit(GpUnit unit);
     virtual std::int32_t GetPageUnit();
@@ -110,8 +133,14 @@ public:
     virtual float GetDpiX();
     virtual float GetDpiY();
 
-    // TransformPoints and TransformPointsI belong here (RecordArray carries
-    // the mapped points back to the caller).
+    // Converts `points` in place from the `source` coordinate space to
+    // `destination` (CoordinateSpaceWorld, Page or Device). The caller's
+    // records are rewritten even when the call fails, with whatever the
+    // library left in the block (the input, when it touched nothing).
+    virtual bool TransformPoints(GpCoordinateSpace destination, GpCoordinateSpace source,
+                                 RecordArray<GpPointF> points);
+    virtual bool TransformPointsI(GpCoordinateSpace destination, GpCoordinateSpace source,
+                                  RecordArray<GpPoint> points);
 
     // Replaces `colour` with the nearest colour the surface can show and
     // returns it.
@@ -199,14 +228,67 @@ public:
 
     virtual bool FillRegion(const ImagingObject& brush, const ImagingObject& region);
 
-    // The text, image-drawing, metafile, clipping and container operations
-    // (DrawString to Comment) follow FillRegion in this order once the
-    // library has them: DrawString, MeasureString, MeasureCharacterRanges,
-    // DrawDriverString, the DrawImage family, the EnumerateMetafile family,
-    // the clip family, the visibility tests, SaveGraphics, RestoreGraphics,
-    // BeginContainer, BeginContainerI, BeginContainer2, EndContainer, Comment.
+    // The text and image-drawing operations (DrawString, MeasureString,
+    // MeasureCharacterRanges, DrawDriverString, the DrawImage family) and
+    // the EnumerateMetafile family go here, between FillRegion and the clip.
+
+    // Clip (graphics_clip.cpp). Combine modes pass unchanged; left out,
+    // the new area replaces the clip. Regions and paths are any objects
+    // whose GetHandle names one; `other` is another surface.
+    virtual bool SetClipGraphics(const ImagingObject& other,
+                                 GpCombineMode mode = CombineModeReplace);
+    virtual bool SetClipPath(const ImagingObject& path, GpCombineMode mode = CombineModeReplace);
+    virtual bool SetClipRect(float x, float y, float width, float height,
+                             GpCombineMode mode = CombineModeReplace);
+    virtual bool SetClipRectI(std::int32_t x, std::int32_t y, std::int32_t width,
+                              std::int32_t height, GpCombineMode mode = CombineModeReplace);
+    virtual bool SetClipRegion(const ImagingObject& region,
+                               GpCombineMode mode = CombineModeReplace);
+    // A GDI region, in device pixels; it stays the caller's.
+    virtual bool SetClipHrgn(HRGN hrgn, GpCombineMode mode = CombineModeReplace);
+    virtual bool ResetClip();
+    virtual bool TranslateClip(float dx, float dy);
+    virtual bool TranslateClipI(std::int32_t dx, std::int32_t dy);
+    // Leaves the clip in `region`, which is handed a new native region first
+    // (GdipCreateRegion, then its SetHandle). A region it held before is not
+    // released: release first. True when the copy (GdipGetClip) succeeds.
+    virtual bool GetClip(ImagingObject& region);
+    // Bounds in world coordinates; all zero when the call fails.
+    virtual GpRectF GetClipBounds();
+    virtual GpRect GetClipBoundsI();
+    // The clip cut to the surface's device area.
+    virtual GpRectF GetVisibleClipBounds();
+    virtual GpRect GetVisibleClipBoundsI();
+    // Tests: true exactly when the library answers yes; false on failure.
+    virtual bool IsClipEmpty();
+    virtual bool IsVisibleClipEmpty();
+    virtual bool IsVisiblePoint(float x, float y);
+    virtual bool IsVisiblePointI(std::int32_t x, std::int32_t y);
+    virtual bool IsVisibleRect(float x, float y, float width, float height);
+    virtual bool IsVisibleRectI(std::int32_t x, std::int32_t y, std::int32_t width,
+                                std::int32_t height);
+
+    // Saved states and containers (graphics_clip.cpp). The states are the
+    // library's, valid once and only on the surface that issued them; 0 when
+    // the call fails.
+    virtual GraphicsState SaveGraphics();
+    virtual bool RestoreGraphics(GraphicsState state);
+    // Maps `source`, in `unit`, onto `destination`, in the outer world.
+    virtual GraphicsContainer BeginContainer(const GpRectF& destination, const GpRectF& source,
+                                             GpUnit unit = UnitWorld);
+    virtual GraphicsContainer BeginContainerI(const GpRect& destination, const GpRect& source,
+                                              GpUnit unit = UnitWorld);
+    virtual GraphicsContainer BeginContainer2();
+    virtual bool EndContainer(GraphicsContainer state);
+
+    // Comment goes last, once the library has it.
 
 private:
+    // The about-a-point shape: `middle` between two translations whose sense
+    // depends on `order`.
+    template <typename Middle>
+    bool TransformAbout(const GpPointF& centre, GpMatrixOrder order, Middle&& middle);
+
     GpGraphics graphics_ = 0;
     std::int32_t window_ = kNoWindow;
     std::uint32_t deviceContext_ = 0;

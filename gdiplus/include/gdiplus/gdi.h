@@ -1,7 +1,7 @@
 /* Vellumark GDI+: the few GDI calls that callers of the flat API need, since
  * Linux has no GDI.
  *
- * GDI objects (HBITMAP, HICON, HDC) live in the library's own small table.
+ * GDI objects (HBITMAP, HICON, HRGN, HDC) live in the library's own small table.
  * Like GDI objects on Windows they belong to the process, not to a start of
  * the library, so these functions work before GdiplusStartup and after
  * GdiplusShutdown. Bitmaps and icons hold 32-bit ARGB pixels.
@@ -31,7 +31,7 @@
 extern "C" {
 #endif
 
-/* Any GDI object: a bitmap, an icon or a device context. */
+/* Any GDI object: a bitmap, an icon, a region or a device context. */
 typedef uint32_t HGDIOBJ;
 
 /* The handle Windows gives the desktop window; never a host's window. */
@@ -55,12 +55,70 @@ GDIPAPI HGDIOBJ GdiplusGdiSelectObject(HDC hdc, HGDIOBJ object);
  * anything else: window device contexts go back with GdiplusGdiReleaseDC,
  * surface device contexts with GdipReleaseDC. */
 GDIPAPI BOOL GdiplusGdiDeleteDC(HDC hdc);
-/* Deletes a bitmap (HBITMAP). FALSE for an unknown handle, for an object of
- * another kind and for a bitmap still selected into a device context. The
- * stock bitmap is never deleted, and deleting it answers TRUE. */
+/* Deletes a bitmap (HBITMAP) or a region (HRGN). FALSE for an unknown
+ * handle, for an object of another kind and for a bitmap still selected into
+ * a device context. The stock bitmap is never deleted, and deleting it
+ * answers TRUE. */
 GDIPAPI BOOL GdiplusGdiDeleteObject(HGDIOBJ object);
 /* Destroys an icon made by GdipCreateHICONFromBitmap; FALSE otherwise. */
 GDIPAPI BOOL GdiplusGdiDestroyIcon(HICON icon);
+
+/* ---- Regions -------------------------------------------------------------------
+ * A GDI region is a set of whole-pixel rectangles. Like GDI's, the calls that
+ * make or change one answer the region's kind: GDIPLUSGDI_NULLREGION (empty),
+ * GDIPLUSGDI_SIMPLEREGION (one rectangle), GDIPLUSGDI_COMPLEXREGION, or
+ * GDIPLUSGDI_ERROR for a handle that is not a region. Delete regions with
+ * GdiplusGdiDeleteObject. */
+
+#define GDIPLUSGDI_ERROR 0
+#define GDIPLUSGDI_NULLREGION 1
+#define GDIPLUSGDI_SIMPLEREGION 2
+#define GDIPLUSGDI_COMPLEXREGION 3
+
+/* The combine modes of GdiplusGdiCombineRgn, with GDI's values. */
+#define GDIPLUSGDI_RGN_AND 1
+#define GDIPLUSGDI_RGN_OR 2
+#define GDIPLUSGDI_RGN_XOR 3
+#define GDIPLUSGDI_RGN_DIFF 4
+#define GDIPLUSGDI_RGN_COPY 5
+
+/* GDI's RECT: the right and bottom edges are outside. */
+typedef struct RECT {
+    INT left;
+    INT top;
+    INT right;
+    INT bottom;
+} RECT;
+
+/* GDI's region data: a 32-byte header, then nCount RECTs. */
+typedef struct RGNDATAHEADER {
+    UINT dwSize;   /* 32 */
+    UINT iType;    /* 1, RDH_RECTANGLES */
+    UINT nCount;   /* the number of rectangles */
+    UINT nRgnSize; /* the bytes of the rectangles */
+    RECT rcBound;
+} RGNDATAHEADER;
+
+/* A rectangular region; the corners may come in either order. Region
+ * coordinates are GDI's 27-bit numbers: corners beyond +-(2^27 - 1) are
+ * pulled in to that edge. 0 when the table is full. */
+GDIPAPI HRGN GdiplusGdiCreateRectRgn(INT left, INT top, INT right, INT bottom);
+/* dest becomes src1 combined with src2 (src2 is ignored for RGN_COPY); dest
+ * may be one of the sources. GDIPLUSGDI_ERROR, with dest unchanged, for a
+ * mode outside RGN_AND to RGN_COPY. */
+GDIPAPI INT GdiplusGdiCombineRgn(HRGN dest, HRGN src1, HRGN src2, INT mode);
+/* GDIPLUSGDI_ERROR, with the region unchanged, when the move would take it
+ * past the 27-bit coordinate range. */
+GDIPAPI INT GdiplusGdiOffsetRgn(HRGN region, INT x, INT y);
+/* The bounding rectangle (all zero when the region is empty);
+ * GDIPLUSGDI_ERROR for a null box. */
+GDIPAPI INT GdiplusGdiGetRgnBox(HRGN region, RECT* box);
+GDIPAPI BOOL GdiplusGdiPtInRegion(HRGN region, INT x, INT y);
+GDIPAPI BOOL GdiplusGdiEqualRgn(HRGN region1, HRGN region2);
+/* Without data (or with too little room) returns the bytes needed; with room
+ * writes the header and the rectangles, top to bottom and left to right, and
+ * returns the bytes written; 0 for a handle that is not a region. */
+GDIPAPI UINT GdiplusGdiGetRegionData(HRGN region, UINT size, RGNDATAHEADER* data);
 
 /* ---- Windows ------------------------------------------------------------------ */
 

@@ -386,6 +386,8 @@ typedef uint16_t WCHAR;
 typedef uint8_t BYTE;
 typedef uint16_t WORD;
 typedef uint32_t HBITMAP;
+/* A GDI region of the library's GDI table (gdiplus/gdi.h). */
+typedef uint32_t HRGN;
 typedef uint32_t HICON;
 typedef uint32_t HPALETTE;
 typedef uint32_t HINSTANCE;
@@ -802,6 +804,101 @@ GDIPAPI GpStatus GdipGetPageScale(GpGraphics graphics, REAL* scale);
 GDIPAPI GpStatus GdipGetDpiX(GpGraphics graphics, REAL* dpi);
 GDIPAPI GpStatus GdipGetDpiY(GpGraphics graphics, REAL* dpi);
 
+/* ---- Coordinate spaces ------------------------------------------------------
+ * World coordinates go through the world transform to page coordinates, and
+ * page coordinates through the page unit and scale (at the surface's
+ * resolution) to device pixels. Matrices must be invertible to become a
+ * world transform; InvalidParameter otherwise, with the transform unchanged. */
+
+typedef INT GpCoordinateSpace;
+enum { CoordinateSpaceWorld = 0, CoordinateSpacePage = 1, CoordinateSpaceDevice = 2 };
+
+GDIPAPI GpStatus GdipSetWorldTransform(GpGraphics graphics, GpMatrix matrix);
+GDIPAPI GpStatus GdipResetWorldTransform(GpGraphics graphics);
+GDIPAPI GpStatus GdipMultiplyWorldTransform(GpGraphics graphics, GpMatrix matrix,
+                                            GpMatrixOrder order);
+GDIPAPI GpStatus GdipTranslateWorldTransform(GpGraphics graphics, REAL dx, REAL dy,
+                                             GpMatrixOrder order);
+GDIPAPI GpStatus GdipScaleWorldTransform(GpGraphics graphics, REAL sx, REAL sy,
+                                         GpMatrixOrder order);
+/* The angle is in degrees, clockwise in a y-down space. */
+GDIPAPI GpStatus GdipRotateWorldTransform(GpGraphics graphics, REAL angle, GpMatrixOrder order);
+/* Copies the world transform into an existing matrix. */
+GDIPAPI GpStatus GdipGetWorldTransform(GpGraphics graphics, GpMatrix matrix);
+/* Converts count points in place from the source space to the destination
+ * space. Integer points are rounded to the nearest integer. */
+GDIPAPI GpStatus GdipTransformPoints(GpGraphics graphics, GpCoordinateSpace destSpace,
+                                     GpCoordinateSpace srcSpace, GpPointF* points, INT count);
+GDIPAPI GpStatus GdipTransformPointsI(GpGraphics graphics, GpCoordinateSpace destSpace,
+                                      GpCoordinateSpace srcSpace, GpPoint* points, INT count);
+
+/* ---- Clipping ----------------------------------------------------------------
+ * The clip is kept in device pixels: an area set through the world transform
+ * stays where it was set when the transform later changes, and is read back
+ * in the world coordinates of the moment. A surface starts unclipped (the
+ * infinite region). Combine modes run from Replace to Complement. */
+
+/* Takes the other surface's clip, as it lies on its own device. */
+GDIPAPI GpStatus GdipSetClipGraphics(GpGraphics graphics, GpGraphics srcgraphics,
+                                     GpCombineMode combineMode);
+GDIPAPI GpStatus GdipSetClipRect(GpGraphics graphics, REAL x, REAL y, REAL width, REAL height,
+                                 GpCombineMode combineMode);
+GDIPAPI GpStatus GdipSetClipRectI(GpGraphics graphics, INT x, INT y, INT width, INT height,
+                                  GpCombineMode combineMode);
+GDIPAPI GpStatus GdipSetClipPath(GpGraphics graphics, GpPath path, GpCombineMode combineMode);
+GDIPAPI GpStatus GdipSetClipRegion(GpGraphics graphics, GpRegion region,
+                                   GpCombineMode combineMode);
+/* A GDI region is in device pixels; the world transform does not apply. */
+GDIPAPI GpStatus GdipSetClipHrgn(GpGraphics graphics, HRGN hRgn, GpCombineMode combineMode);
+GDIPAPI GpStatus GdipResetClip(GpGraphics graphics);
+/* Moves the clip by a distance in world units. */
+GDIPAPI GpStatus GdipTranslateClip(GpGraphics graphics, REAL dx, REAL dy);
+GDIPAPI GpStatus GdipTranslateClipI(GpGraphics graphics, INT dx, INT dy);
+/* Copies the clip, in world coordinates, into an existing region. */
+GDIPAPI GpStatus GdipGetClip(GpGraphics graphics, GpRegion region);
+/* The bounds of the clip in world coordinates; the infinite region's square
+ * while unclipped. */
+GDIPAPI GpStatus GdipGetClipBounds(GpGraphics graphics, GpRectF* rect);
+GDIPAPI GpStatus GdipGetClipBoundsI(GpGraphics graphics, GpRect* rect);
+GDIPAPI GpStatus GdipIsClipEmpty(GpGraphics graphics, BOOL* result);
+/* The visible clip is the clip cut to the surface's device area. */
+GDIPAPI GpStatus GdipGetVisibleClipBounds(GpGraphics graphics, GpRectF* rect);
+GDIPAPI GpStatus GdipGetVisibleClipBoundsI(GpGraphics graphics, GpRect* rect);
+GDIPAPI GpStatus GdipIsVisibleClipEmpty(GpGraphics graphics, BOOL* result);
+/* Whether a world point (a world rectangle, with some area) lies in the
+ * visible clip. */
+GDIPAPI GpStatus GdipIsVisiblePoint(GpGraphics graphics, REAL x, REAL y, BOOL* result);
+GDIPAPI GpStatus GdipIsVisiblePointI(GpGraphics graphics, INT x, INT y, BOOL* result);
+GDIPAPI GpStatus GdipIsVisibleRect(GpGraphics graphics, REAL x, REAL y, REAL width, REAL height,
+                                   BOOL* result);
+GDIPAPI GpStatus GdipIsVisibleRectI(GpGraphics graphics, INT x, INT y, INT width, INT height,
+                                    BOOL* result);
+
+/* ---- Saved states and containers ---------------------------------------------
+ * States and containers share one stack per surface. Restoring or ending one
+ * also drops every state and container begun after it; each is used once,
+ * with the surface that issued it: another number changes nothing and is
+ * not an error, as published. A container
+ * starts with the identity world transform and no clip of its own: the
+ * outer clip still applies, and the source rectangle, in the given unit, is
+ * mapped onto the destination rectangle, in the outer world coordinates. */
+
+typedef UINT GraphicsState;
+typedef UINT GraphicsContainer;
+
+GDIPAPI GpStatus GdipSaveGraphics(GpGraphics graphics, GraphicsState* state);
+GDIPAPI GpStatus GdipRestoreGraphics(GpGraphics graphics, GraphicsState state);
+/* The unit is a page unit (Display to Millimeter) or UnitWorld, which reads
+ * the source rectangle in the outer page unit. */
+GDIPAPI GpStatus GdipBeginContainer(GpGraphics graphics, const GpRectF* dstrect,
+                                    const GpRectF* srcrect, GpUnit unit,
+                                    GraphicsContainer* state);
+GDIPAPI GpStatus GdipBeginContainerI(GpGraphics graphics, const GpRect* dstrect,
+                                     const GpRect* srcrect, GpUnit unit,
+                                     GraphicsContainer* state);
+GDIPAPI GpStatus GdipBeginContainer2(GpGraphics graphics, GraphicsContainer* state);
+GDIPAPI GpStatus GdipEndContainer(GpGraphics graphics, GraphicsContainer state);
+
 /* ---- Shapes ---------------------------------------------------------------
  * Coordinates are world coordinates. Arrays are one contiguous block of
  * count records; a null block or a count too small for the shape gives
@@ -1108,6 +1205,9 @@ GDIPAPI GpStatus GdipCreateTexture(GpImage image, GpWrapMode wrapmode, GpTexture
  * non-empty. */
 GDIPAPI GpStatus GdipCreateTexture2(GpImage image, GpWrapMode wrapmode, REAL x, REAL y, REAL width,
                                     REAL height, GpTexture* texture);
+/* The area of a GDI region (gdiplus/gdi.h), whose rectangles are whole
+ * pixels. */
+GDIPAPI GpStatus GdipCreateRegionHrgn(HRGN hRgn, GpRegion* region);
 GDIPAPI GpStatus GdipCreateTexture2I(GpImage image, GpWrapMode wrapmode, INT x, INT y, INT width,
                                      INT height, GpTexture* texture);
 /* Takes its wrap mode from the attributes; a null (0) attributes handle
@@ -1144,6 +1244,10 @@ GDIPAPI GpStatus GdipDisposeImageAttributes(GpImageAttributes imageattr);
 /* The colour is what clamp paints outside the picture when drawing images;
  * `clamp` is accepted and ignored, as published. */
 GDIPAPI GpStatus GdipSetImageAttributesWrapMode(GpImageAttributes imageAttr, GpWrapMode wrap,
+/* A new GDI region of the region's scans in the surface's device pixels; the
+ * caller deletes it with GdiplusGdiDeleteObject. The infinite region gives
+ * 0 (no GDI region), as published. */
+GDIPAPI GpStatus GdipGetRegionHRgn(GpRegion region, GpGraphics graphics, HRGN* hRgn);
                                                 ARGB argb, BOOL clamp);
 
 #ifdef __cplusplus

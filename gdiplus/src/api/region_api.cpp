@@ -9,11 +9,11 @@
 #include <QPainterPath>
 #include <QRect>
 #include <QRectF>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <span>
-#include <vector>
 
 using vellumark::gdiplus::Graphics;
 using vellumark::gdiplus::HandleTable;
@@ -121,21 +121,6 @@ GpStatus regionTest(GpRegion region, GpGraphics graphics, bool surfaceOptional, 
     });
 }
 
-// Rounds outwards to whole units; the result fits INT or it is an overflow.
-Result<QRect> wholeBounds(const QRectF& bounds) {
-    const qreal left = std::floor(bounds.left());
-    const qreal top = std::floor(bounds.top());
-    const qreal right = std::ceil(bounds.right());
-    const qreal bottom = std::ceil(bounds.bottom());
-    constexpr qreal kLowest = std::numeric_limits<INT>::min();
-    constexpr qreal kHighest = std::numeric_limits<INT>::max();
-    if (left < kLowest || top < kLowest || right - left > kHighest || bottom - top > kHighest) {
-        return vellumark::gdiplus::Error{ValueOverflow, "bounds beyond INT"};
-    }
-    return QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-                 static_cast<int>(bottom - top));
-}
-
 GpStatus regionBounds(GpRegion region, GpGraphics graphics, void* rect,
                       Result<void> (*write)(const QRectF&, void*)) {
     return onObject<Region>(region, [&](Region& target, HandleTable& objects) -> Result<void> {
@@ -148,13 +133,12 @@ GpStatus regionBounds(GpRegion region, GpGraphics graphics, void* rect,
 }
 
 // The region's scans under the matrix behind `matrix`.
-Result<std::vector<QRect>> scansOf(const Region& region, const HandleTable& objects,
-                                   GpMatrix matrix) {
+Result<QRegion> scansOf(const Region& region, const HandleTable& objects, GpMatrix matrix) {
     Result<Matrix*> transform = objects.find<Matrix>(matrix);
     if (!transform) {
         return transform.error();
     }
-    return region.scans((*transform)->transform());
+    return region.scanRects((*transform)->transform());
 }
 
 // Runs `use(scans)` on the region's scans under the matrix once `out`, the
@@ -162,7 +146,7 @@ Result<std::vector<QRect>> scansOf(const Region& region, const HandleTable& obje
 template <typename Out, typename Use>
 GpStatus withScans(GpRegion region, GpMatrix matrix, Out* out, Use&& use) {
     return onObject<Region>(region, [&](Region& source, HandleTable& objects) -> Result<void> {
-        Result<std::vector<QRect>> scans = scansOf(source, objects, matrix);
+        Result<QRegion> scans = scansOf(source, objects, matrix);
         if (!scans) {
             return scans.error();
         }
@@ -177,19 +161,19 @@ GpStatus withScans(GpRegion region, GpMatrix matrix, Out* out, Use&& use) {
 // on the way out `*count` is the number written.
 template <typename Rect, typename Convert>
 GpStatus writeScans(GpRegion region, Rect* rects, INT* count, GpMatrix matrix, Convert&& convert) {
-    return withScans(region, matrix, count, [&](const std::vector<QRect>& scans) -> Result<void> {
-        if (scans.empty()) {
+    return withScans(region, matrix, count, [&](const QRegion& scans) -> Result<void> {
+        if (scans.isEmpty()) {
             *count = 0;
             return success();
         }
         if (rects == nullptr) {
             return invalidArgument("null rectangles");
         }
-        if (*count < 0 || static_cast<std::size_t>(*count) < scans.size()) {
+        if (*count < scans.rectCount()) {
             return vellumark::gdiplus::Error{InsufficientBuffer, "room for fewer scans"};
         }
         std::transform(scans.begin(), scans.end(), rects, convert);
-        *count = static_cast<INT>(scans.size());
+        *count = scans.rectCount();
         return success();
     });
 }
@@ -322,7 +306,7 @@ GpStatus GdipGetRegionBounds(GpRegion region, GpGraphics graphics, GpRectF* rect
 
 GpStatus GdipGetRegionBoundsI(GpRegion region, GpGraphics graphics, GpRect* rect) {
     return regionBounds(region, graphics, rect, [](const QRectF& bounds, void* out) {
-        const Result<QRect> whole = wholeBounds(bounds);
+        const Result<QRect> whole = vellumark::gdiplus::wholeUnitBounds(bounds);
         if (!whole) {
             return Result<void>(whole.error());
         }
@@ -355,8 +339,8 @@ GpStatus GdipGetRegionData(GpRegion region, BYTE* buffer, UINT bufferSize, UINT*
 }
 
 GpStatus GdipGetRegionScansCount(GpRegion region, UINT* count, GpMatrix matrix) {
-    return withScans(region, matrix, count, [&](const std::vector<QRect>& scans) {
-        *count = static_cast<UINT>(scans.size());
+    return withScans(region, matrix, count, [&](const QRegion& scans) {
+        *count = static_cast<UINT>(scans.rectCount());
         return success();
     });
 }

@@ -63,6 +63,14 @@ bool GdiObjects::isSelected(HBITMAP bitmap) const {
     return false;
 }
 
+Result<void> GdiObjects::deleteObject(std::uint32_t handle) {
+    if (region(handle) != nullptr) {
+        entries_.erase(handle);
+        return success();
+    }
+    return remove(handle, GdiKind::Bitmap);
+}
+
 Result<void> GdiObjects::remove(std::uint32_t handle, GdiKind kind) {
     if (Result<const PixelSurface*> found = find(handle, kind); !found) {
         return found.error();
@@ -75,6 +83,16 @@ Result<void> GdiObjects::remove(std::uint32_t handle, GdiKind kind) {
     }
     entries_.erase(handle);
     return success();
+}
+
+// ---- Regions ---------------------------------------------------------------------
+
+Result<HRGN> GdiObjects::addRegion(QRegion area) {
+    return insert(GdiKind::Region, std::move(area));
+}
+
+QRegion* GdiObjects::region(HRGN handle) {
+    return payloadOf<QRegion>(handle);
 }
 
 // ---- Device contexts -------------------------------------------------------------

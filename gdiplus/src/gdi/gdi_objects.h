@@ -1,8 +1,9 @@
 // The library's own small table of GDI objects, since Linux has no GDI:
-// bitmaps and icons (32-bit ARGB pixels), device contexts and the windows a
-// host registered. Like GDI objects on Windows they belong to the process,
-// not to a start of the library. Callers hold the library lock (every flat
-// function does).
+// bitmaps and icons (32-bit ARGB pixels), regions (whole-pixel rectangles;
+// GDI's rules for them are in gdi_regions.h), device contexts and the
+// windows a host registered. Like GDI objects on Windows they belong to the
+// process, not to a start of the library. Callers hold the library lock
+// (every flat function does).
 #pragma once
 
 #include "core/result.h"
@@ -11,13 +12,14 @@
 #include "gdiplus/gdiplus.h"
 #include "image/pixel_surface.h"
 
+#include <QRegion>
 #include <cstdint>
 #include <map>
 #include <variant>
 
 namespace vellumark::gdiplus {
 
-enum class GdiKind { Bitmap, Icon, DeviceContext, Window };
+enum class GdiKind { Bitmap, Icon, Region, DeviceContext, Window };
 
 class GdiObjects {
 public:
@@ -40,6 +42,14 @@ public:
     // ObjectBusy for a bitmap selected into a device context. The stock
     // bitmap stays.
     Result<void> remove(std::uint32_t handle, GdiKind kind);
+    // What GdiplusGdiDeleteObject deletes: a bitmap (as remove) or a region.
+    Result<void> deleteObject(std::uint32_t handle);
+
+    // ---- Regions
+    // A new region handle; OutOfMemory when the table is full.
+    Result<HRGN> addRegion(QRegion area);
+    // The area behind a live region handle; null for anything else.
+    QRegion* region(HRGN handle);
 
     // ---- Device contexts
     Result<HDC> createMemoryDc();
@@ -64,7 +74,8 @@ public:
     Result<void> unregisterWindow(HWND window);
 
 private:
-    using Payload = std::variant<PixelSurface, MemoryDc, WindowDc, SurfaceDc, GdiplusGdiWindowHost>;
+    using Payload =
+        std::variant<PixelSurface, QRegion, MemoryDc, WindowDc, SurfaceDc, GdiplusGdiWindowHost>;
     struct Entry {
         GdiKind kind;
         Payload payload;

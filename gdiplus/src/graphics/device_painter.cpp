@@ -19,29 +19,43 @@ void applySettings(QPainter& painter, const RenderSettings& settings) {
 
 } // namespace
 
+void DevicePainter::applyClip(QPainter& painter) const {
+    if (clip_.isInfinite()) {
+        return;
+    }
+    if (const QRegion* rects = clip_.rects()) {
+        painter.setClipRegion(*rects, Qt::IntersectClip);
+    } else {
+        painter.setClipPath(clip_.area().translated(clipShift_, clipShift_), Qt::IntersectClip);
+    }
+}
+
 // Runs `paint(QPainter&)` on the pixels in `bounds` (device pixels).
 template <typename Paint>
 Result<void> DevicePainter::paintArea(const QRectF& bounds, Paint&& paint) {
+    if (clip_.isEmpty()) {
+        return success();
+    }
     // Bounds are cut to the raster (plus a margin for edge pixels) before
     // they become integers, so huge shapes cannot overflow them.
     const QRectF surface(-1, -1, raster_.width + 2, raster_.height + 2);
     QRectF touched = bounds.normalized() & surface;
-    if (clip_) {
-        touched &= clip_->boundingRect() & surface;
+    if (!clip_.isInfinite()) {
+        touched &= clip_.bounds().translated(clipShift_, clipShift_) & surface;
     }
     const QRect area =
         touched.toAlignedRect().adjusted(-1, -1, 1, 1) & QRect(0, 0, raster_.width, raster_.height);
     if (area.isEmpty()) {
         return success();
     }
+    // Settings first: a clip path follows the anti-aliasing setting, so an
+    // aliased surface gets a hard clip edge.
     QImage native = wrapRaster(raster_);
     if (!native.isNull()) {
         QPainter painter(&native);
-        painter.setClipRect(area);
-        if (clip_) {
-            painter.setClipPath(*clip_, Qt::IntersectClip);
-        }
         applySettings(painter, settings_);
+        painter.setClipRect(area);
+        applyClip(painter);
         paint(painter);
         return success();
     }
@@ -52,10 +66,8 @@ Result<void> DevicePainter::paintArea(const QRectF& bounds, Paint&& paint) {
     {
         QPainter painter(&*converted);
         painter.translate(-area.topLeft());
-        if (clip_) {
-            painter.setClipPath(*clip_);
-        }
         applySettings(painter, settings_);
+        applyClip(painter);
         paint(painter);
     }
     return writeArgb(raster_, *converted, area);

@@ -7,18 +7,21 @@
 #include "graphics/device_paint.h"
 #include "graphics/raster_view.h"
 #include "graphics/render_settings.h"
+#include "region/region.h"
 
+#include <QPainter>
 #include <QPainterPath>
-#include <optional>
 
 namespace vellumark::gdiplus {
 
 class DevicePainter {
 public:
-    // `clip` (device pixels, none for no clip) limits everything painted.
-    DevicePainter(const RasterView& raster, const RenderSettings& settings,
-                  const std::optional<QPainterPath>& clip)
-        : raster_(raster), settings_(settings), clip_(clip) {}
+    // `clip` (device pixels, infinite for no clip) limits everything
+    // painted; a clip that is not whole pixels moves by `clipShift` onto
+    // Qt's pixel grid, as the shapes do.
+    DevicePainter(const RasterView& raster, const RenderSettings& settings, const Region& clip,
+                  qreal clipShift)
+        : raster_(raster), settings_(settings), clip_(clip), clipShift_(clipShift) {}
 
     // Fills the shape; a pixel is painted when its centre is inside (or by
     // coverage when anti-aliasing).
@@ -28,10 +31,12 @@ public:
 
 private:
     template <typename Paint> Result<void> paintArea(const QRectF& bounds, Paint&& paint);
+    void applyClip(QPainter& painter) const;
 
     RasterView raster_;
     const RenderSettings& settings_;
-    const std::optional<QPainterPath>& clip_;
+    const Region& clip_;
+    qreal clipShift_;
 };
 
 } // namespace vellumark::gdiplus

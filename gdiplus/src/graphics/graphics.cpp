@@ -25,20 +25,39 @@ QTransform Graphics::pageTransform() const {
                                  pixelsPerUnit(state_.pageUnit, dpiY_) * scale);
 }
 
+void Graphics::setClip(const Region& clip) {
+    state_.clip = clip;
+    state_.drawingClip = state_.outerClip;
+    state_.drawingClip.combine(clip, CombineModeIntersect);
+}
+
 UINT Graphics::save() {
-    const UINT id = nextStateId_++;
+    UINT id = nextStateId_++;
+    if (id == 0) { // after four billion states the numbers wrap; 0 is never one
+        id = nextStateId_++;
+    }
     saved_.emplace_back(id, state_);
     return id;
 }
 
-void Graphics::restore(UINT state) {
+UINT Graphics::beginContainer(const QTransform& mapping) {
+    const UINT id = save();
+    state_.containerMapping = mapping * worldToPage();
+    state_.world = QTransform();
+    state_.outerClip = state_.drawingClip;
+    state_.clip.setInfinite();
+    return id;
+}
+
+bool Graphics::restore(UINT state) {
     const auto found = std::find_if(saved_.begin(), saved_.end(),
                                     [state](const auto& entry) { return entry.first == state; });
     if (found == saved_.end()) {
-        return;
+        return false;
     }
     state_ = found->second;
     saved_.erase(found, saved_.end());
+    return true;
 }
 
 } // namespace vellumark::gdiplus

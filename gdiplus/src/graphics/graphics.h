@@ -15,8 +15,8 @@
 #include "gdi/owned_dc.h"
 #include "gdiplus/gdiplus.h"
 #include "graphics/render_settings.h"
+#include "region/region.h"
 
-#include <QPainterPath>
 #include <QTransform>
 #include <optional>
 #include <utility>
@@ -52,7 +52,9 @@ public:
     RenderSettings& settings() { return state_.settings; }
     const RenderSettings& settings() const { return state_.settings; }
 
+    // ---- Coordinate spaces: world, then page, then device pixels.
     const QTransform& worldTransform() const { return state_.world; }
+    // The caller checks that `world` is invertible.
     void setWorldTransform(const QTransform& world) { state_.world = world; }
     GpUnit pageUnit() const { return state_.pageUnit; }
     void setPageUnit(GpUnit unit) { state_.pageUnit = unit; }
@@ -61,28 +63,46 @@ public:
 
     // Device pixels in one unit (not the world unit) at a resolution.
     static qreal pixelsPerUnit(GpUnit unit, REAL dpi);
+    // World coordinates to page coordinates: the world transform, then the
+    // mapping of the containers the state is in.
+    QTransform worldToPage() const { return state_.world * state_.containerMapping; }
     // Page coordinates to device pixels.
     QTransform pageTransform() const;
     // World coordinates to device pixels.
-    QTransform deviceTransform() const { return state_.world * pageTransform(); }
+    QTransform deviceTransform() const { return worldToPage() * pageTransform(); }
 
-    // The clip in device pixels; none while unclipped.
-    const std::optional<QPainterPath>& clip() const { return state_.clip; }
-    void setClip(std::optional<QPainterPath> clip) { state_.clip = std::move(clip); }
+    // ---- Clip, in device pixels so that it stays put when the transform
+    // changes. The infinite region means unclipped.
+    // This state's own clip.
+    const Region& clip() const { return state_.clip; }
+    void setClip(const Region& clip);
+    // What drawing is cut to: the clip within the clips of the containers
+    // around this state.
+    const Region& drawingClip() const { return state_.drawingClip; }
 
-    // Saves settings, transforms and clip; the number names the state.
+    // ---- Saved states and containers, on one stack. Their numbers are
+    // unique in the process, so a number from another surface is unknown.
+    // Saves settings, transforms and clip.
     UINT save();
-    // Restores a saved state and drops it and every state saved after it;
-    // an unknown number changes nothing and is not an error, as published.
-    void restore(UINT state);
+    // Saves the state, then starts a container: identity world transform,
+    // no clip of its own, and `mapping` from its page space to the outer
+    // world space.
+    UINT beginContainer(const QTransform& mapping);
+    // Goes back to a saved state or out of a container, dropping every
+    // state and container begun after it. False, changing nothing, for a
+    // number this surface does not hold (unknown, or used already).
+    bool restore(UINT state);
 
 private:
     struct State {
         RenderSettings settings;
         QTransform world;
+        QTransform containerMapping;
         GpUnit pageUnit = UnitDisplay;
         REAL pageScale = 1.0F;
-        std::optional<QPainterPath> clip;
+        Region clip;
+        Region outerClip;
+        Region drawingClip;
     };
 
     SurfaceTarget target_;
@@ -90,7 +110,8 @@ private:
     REAL dpiY_;
     State state_;
     std::vector<std::pair<UINT, State>> saved_;
-    UINT nextStateId_ = 1;
+    // Shared by every surface; the library lock guards it.
+    static inline UINT nextStateId_ = 1;
     // Declared last: given back first, before the rest of the surface goes.
     std::optional<OwnedDc> windowDc_;
     std::optional<OwnedDc> handedOutDc_;

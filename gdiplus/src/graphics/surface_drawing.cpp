@@ -24,17 +24,22 @@ Result<void> SurfaceDrawing::fillDevice(const QPainterPath& device, const Brush&
     if (!paint) {
         return paint.error();
     }
+    const qreal shift = gridShift();
+    const QPainterPath shape = device.translated(shift, shift);
+    return DevicePainter(raster_, graphics_->settings(), graphics_->drawingClip(), shift)
+        .fill(shape, *paint);
+}
+
+qreal SurfaceDrawing::gridShift() const {
     // Qt samples pixel centres at x.5; without a half-pixel offset the
-    // surface's pixel centres sit on integer coordinates, so the shape moves
+    // surface's pixel centres sit on integer coordinates, so shapes move
     // half a pixel onto Qt's grid. Qt's aliased rasteriser also breaks ties
     // the other way round (a centre on a left or top edge is out, on a right
-    // or bottom edge in), so the shape moves one step of its 1/64-pixel grid
-    // up and left as well. The brush stays where it is, so a texture keeps
+    // or bottom edge in), so shapes move one step of its 1/64-pixel grid up
+    // and left as well. The brush stays where it is, so a texture keeps
     // mapping pixel for pixel.
     constexpr qreal kTieBreak = 1.0 / 64.0;
-    const qreal shift = (graphics_->settings().halfPixelOffset() ? 0.0 : 0.5) - kTieBreak;
-    const QPainterPath shape = device.translated(shift, shift);
-    return DevicePainter(raster_, graphics_->settings(), graphics_->clip()).fill(shape, *paint);
+    return (graphics_->settings().halfPixelOffset() ? 0.0 : 0.5) - kTieBreak;
 }
 
 Result<void> SurfaceDrawing::stroke(const QPainterPath& world, const Pen& pen) const {
@@ -45,7 +50,8 @@ Result<void> SurfaceDrawing::stroke(const QPainterPath& world, const Pen& pen) c
 }
 
 Result<void> SurfaceDrawing::clear(ARGB color) const {
-    return DevicePainter(raster_, graphics_->settings(), graphics_->clip()).clear(color);
+    return DevicePainter(raster_, graphics_->settings(), graphics_->drawingClip(), gridShift())
+        .clear(color);
 }
 
 } // namespace vellumark::gdiplus

@@ -29,6 +29,9 @@ public:
     Result<void> clear(ARGB color) const;
 
 private:
+    // How far device shapes move onto Qt's pixel grid.
+    qreal gridShift() const;
+
     SurfaceDrawing(const Graphics& graphics, const RasterView& raster)
         : graphics_(&graphics), raster_(raster) {}
 

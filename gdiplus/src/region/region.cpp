@@ -1,7 +1,9 @@
 #include "region/region.h"
 
 #include <QPolygonF>
-#include <QRegion>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace vellumark::gdiplus {
 
@@ -9,6 +11,21 @@ namespace {
 
 // The published infinite region: a square of side 2^23 centred on the origin.
 constexpr qreal kInfiniteHalfSide = 4194304.0;
+// Rectangle corners beyond this stay general areas, so that a corner plus
+// a width never overflows QRegion's int coordinates.
+constexpr qreal kWholeUnitLimit = 536870912.0; // 2^29
+// How far a transformed coordinate may stray from a whole unit and still be
+// one: the rounding of mapping a clip to world space and back.
+constexpr qreal kWholeUnitTolerance = 1e-7;
+
+bool isWholeUnit(qreal value) {
+    return std::abs(value) <= kWholeUnitLimit && value == std::round(value);
+}
+
+bool isNearWholeUnit(qreal value) {
+    return std::abs(value) <= kWholeUnitLimit &&
+           std::abs(value - std::round(value)) <= kWholeUnitTolerance;
+}
 
 // Points held at REAL precision, the precision of region data, so a
 // region read back from its own data is the same region, not one a
@@ -34,89 +51,278 @@ QPainterPath rectPath(const QRectF& rect) {
     return path;
 }
 
+QRegion infiniteRects() {
+    const auto half = static_cast<int>(kInfiniteHalfSide);
+    return QRegion(-half, -half, 2 * half, 2 * half);
+}
+
+// The rectangle's whole-unit form, when every edge is a whole unit.
+std::optional<QRect> wholeUnitRect(const QRectF& rect) {
+    const QRectF r = rect.normalized();
+    if (!isWholeUnit(r.left()) || !isWholeUnit(r.top()) || !isWholeUnit(r.right()) ||
+        !isWholeUnit(r.bottom())) {
+        return std::nullopt;
+    }
+    return QRect(static_cast<int>(r.left()), static_cast<int>(r.top()), static_cast<int>(r.width()),
+                 static_cast<int>(r.height()));
+}
+
+bool axisAligned(const QPointF& from, const QPointF& to) {
+    return from.x() == to.x() || from.y() == to.y();
+}
+
+// The whole-unit rectangles of a simplified area whose every edge is
+// horizontal or vertical between whole-unit corners; none otherwise.
+std::optional<QRegion> rectilinearRects(const QPainterPath& area) {
+    int figureStart = 0;
+    const auto figureClosesStraight = [&](int end) {
+        return end <= figureStart ||
+               axisAligned(area.elementAt(end - 1), area.elementAt(figureStart));
+    };
+    for (int i = 0; i < area.elementCount(); ++i) {
+        const QPainterPath::Element e = area.elementAt(i);
+        if (e.isCurveTo() || e.type == QPainterPath::CurveToDataElement || !isWholeUnit(e.x) ||
+            !isWholeUnit(e.y)) {
+            return std::nullopt;
+        }
+        if (e.isMoveTo()) {
+            if (!figureClosesStraight(i)) {
+                return std::nullopt;
+            }
+            figureStart = i;
+        } else if (!axisAligned(area.elementAt(i - 1), e)) {
+            return std::nullopt;
+        }
+    }
+    if (!figureClosesStraight(area.elementCount())) {
+        return std::nullopt;
+    }
+    // Simplified figures never cross and fill odd-even, so their own areas
+    // xor to the region.
+    QRegion rects;
+    for (const QPolygonF& figure : area.toSubpathPolygons()) {
+        rects = rects.xored(QRegion(figure.toPolygon(), Qt::OddEvenFill));
+    }
+    return rects;
+}
+
+// Whether the point lies in one of the banded rectangles: a binary search
+// for the band, then for the rectangle within it.
+bool bandsContain(const QRegion& rects, const QPointF& point) {
+    const QRect* first = rects.begin();
+    const QRect* last = rects.end();
+    const QRect* below =
+        std::upper_bound(first, last, point.y(), [](qreal y, const QRect& r) { return y < r.y(); });
+    if (below == first) {
+        return false;
+    }
+    const QRect& band = *(below - 1);
+    if (point.y() >= static_cast<qreal>(band.y()) + band.height()) {
+        return false;
+    }
+    const QRect* bandStart = std::lower_bound(first, below, band.y(),
+                                              [](const QRect& r, int top) { return r.y() < top; });
+    const QRect* right = std::upper_bound(bandStart, below, point.x(),
+                                          [](qreal x, const QRect& r) { return x < r.x(); });
+    if (right == bandStart) {
+        return false;
+    }
+    const QRect& candidate = *(right - 1);
+    return point.x() < static_cast<qreal>(candidate.x()) + candidate.width();
+}
+
 } // namespace
 
-Region::Region(const QPainterPath& area) : infinite_(false), path_(normalized(area)) {}
+Region::Region(const QPainterPath& area) : infinite_(false) {
+    setArea(area);
+}
 
-Region::Region(const QRectF& rect) : infinite_(false), path_(normalized(rectPath(rect))) {}
+Region::Region(const QRectF& rect) : infinite_(false) {
+    if (const std::optional<QRect> whole = wholeUnitRect(rect)) {
+        rects_ = QRegion(*whole);
+    } else {
+        path_ = normalized(rectPath(rect));
+    }
+}
+
+Region::Region(const QRegion& rects) : infinite_(false), rects_(rects) {}
+
+Region& Region::operator=(const Region& other) {
+    infinite_ = other.infinite_;
+    rects_ = other.rects_;
+    path_ = other.path_;
+    return *this;
+}
 
 QRectF Region::infiniteBounds() {
     return {-kInfiniteHalfSide, -kInfiniteHalfSide, 2 * kInfiniteHalfSide, 2 * kInfiniteHalfSide};
 }
 
+void Region::setArea(const QPainterPath& area) {
+    path_ = normalized(area);
+    rects_ = rectilinearRects(path_);
+    if (rects_) {
+        path_ = QPainterPath();
+    }
+}
+
 void Region::setInfinite() {
     infinite_ = true;
+    rects_.reset();
     path_ = QPainterPath();
 }
 
 void Region::setEmpty() {
     infinite_ = false;
+    rects_ = QRegion();
     path_ = QPainterPath();
 }
 
+bool Region::isEmpty() const {
+    return !infinite_ && (rects_ ? rects_->isEmpty() : path_.isEmpty());
+}
+
 void Region::combine(const Region& other, GpCombineMode mode) {
-    const QPainterPath mine = area();
-    const QPainterPath theirs = other.area();
+    // Combines that give one operand back unchanged skip the booleans, so a
+    // clip path within an unclipped surface stays the very path it was.
+    const bool givesOther = mode == CombineModeReplace ||
+                            (mode == CombineModeIntersect && infinite_) ||
+                            (mode == CombineModeUnion && isEmpty());
+    const bool givesThis = (mode == CombineModeIntersect && other.infinite_) ||
+                           ((mode == CombineModeUnion || mode == CombineModeExclude) &&
+                            other.isEmpty());
+    if (givesOther) {
+        *this = other;
+        return;
+    }
+    if (givesThis) {
+        return;
+    }
     bool infinite = false;
-    QPainterPath result;
     switch (mode) {
-    case CombineModeReplace:
-        infinite = other.infinite_;
-        result = other.path_;
-        break;
     case CombineModeIntersect:
         infinite = infinite_ && other.infinite_;
-        result = mine.intersected(theirs);
         break;
     case CombineModeUnion:
         infinite = infinite_ || other.infinite_;
-        result = mine.united(theirs);
         break;
     case CombineModeXor:
         infinite = (infinite_ && other.isEmpty()) || (other.infinite_ && isEmpty());
-        result = mine.subtracted(theirs).united(theirs.subtracted(mine));
         break;
     case CombineModeExclude:
         infinite = infinite_ && other.isEmpty();
-        result = mine.subtracted(theirs);
         break;
     default: // CombineModeComplement: the other region less this one
         infinite = other.infinite_ && isEmpty();
-        result = theirs.subtracted(mine);
         break;
     }
     if (infinite) {
         setInfinite();
-    } else {
-        infinite_ = false;
-        path_ = normalized(result);
+        return;
     }
+    const bool mineWhole = infinite_ || rects_;
+    const bool theirsWhole = other.infinite_ || other.rects_;
+    if (mineWhole && theirsWhole) {
+        const QRegion mine = infinite_ ? infiniteRects() : *rects_;
+        const QRegion theirs = other.infinite_ ? infiniteRects() : *other.rects_;
+        switch (mode) {
+        case CombineModeIntersect:
+            rects_ = mine.intersected(theirs);
+            break;
+        case CombineModeUnion:
+            rects_ = mine.united(theirs);
+            break;
+        case CombineModeXor:
+            rects_ = mine.xored(theirs);
+            break;
+        case CombineModeExclude:
+            rects_ = mine.subtracted(theirs);
+            break;
+        default:
+            rects_ = theirs.subtracted(mine);
+            break;
+        }
+        infinite_ = false;
+        path_ = QPainterPath();
+        return;
+    }
+    const QPainterPath mine = area();
+    const QPainterPath theirs = other.area();
+    QPainterPath result;
+    switch (mode) {
+    case CombineModeIntersect:
+        result = mine.intersected(theirs);
+        break;
+    case CombineModeUnion:
+        result = mine.united(theirs);
+        break;
+    case CombineModeXor:
+        result = mine.subtracted(theirs).united(theirs.subtracted(mine));
+        break;
+    case CombineModeExclude:
+        result = mine.subtracted(theirs);
+        break;
+    default:
+        result = theirs.subtracted(mine);
+        break;
+    }
+    infinite_ = false;
+    setArea(result);
+}
+
+std::optional<QRegion> Region::translatedRects(const QTransform& matrix) const {
+    if (!rects_ || matrix.type() > QTransform::TxTranslate || !isNearWholeUnit(matrix.dx()) ||
+        !isNearWholeUnit(matrix.dy())) {
+        return std::nullopt;
+    }
+    return rects_->translated(static_cast<int>(std::round(matrix.dx())),
+                              static_cast<int>(std::round(matrix.dy())));
 }
 
 void Region::translate(qreal dx, qreal dy) {
-    if (!infinite_) {
-        path_ = atRealPrecision(path_.translated(dx, dy));
-    }
+    transform(QTransform::fromTranslate(dx, dy));
 }
 
 void Region::transform(const QTransform& matrix) {
-    if (!infinite_) {
-        path_ = normalized(matrix.map(path_));
+    if (infinite_) {
+        return;
     }
+    if (std::optional<QRegion> moved = translatedRects(matrix)) {
+        rects_ = std::move(moved);
+        return;
+    }
+    if (!rects_ && matrix.type() <= QTransform::TxTranslate) {
+        // A translated simplified area is still simplified.
+        path_ = atRealPrecision(matrix.map(path_));
+        return;
+    }
+    setArea(matrix.map(area()));
 }
 
 bool Region::equals(const Region& other) const {
     if (infinite_ || other.infinite_) {
         return infinite_ == other.infinite_;
     }
-    return normalized(path_.subtracted(other.path_)).isEmpty() &&
-           normalized(other.path_.subtracted(path_)).isEmpty();
+    if (rects_ && other.rects_) {
+        return *rects_ == *other.rects_;
+    }
+    const QPainterPath mine = area();
+    const QPainterPath theirs = other.area();
+    return normalized(mine.subtracted(theirs)).isEmpty() &&
+           normalized(theirs.subtracted(mine)).isEmpty();
 }
 
 bool Region::contains(const QPointF& point) const {
+    if (infinite_) {
+        return infiniteBounds().contains(point) && point.x() < infiniteBounds().right() &&
+               point.y() < infiniteBounds().bottom();
+    }
+    if (rects_) {
+        return bandsContain(*rects_, point);
+    }
     // Qt counts a point on a left or top edge in and one on a right or
     // bottom edge out, which is the half-open rule regions follow.
-    return infinite_ ? infiniteBounds().contains(point) : path_.contains(point);
+    return path_.contains(point);
 }
 
 bool Region::intersects(const QRectF& rect) const {
@@ -124,32 +330,74 @@ bool Region::intersects(const QRectF& rect) const {
     if (box.isEmpty()) {
         return false;
     }
+    if (rects_) {
+        if (const std::optional<QRect> whole = wholeUnitRect(box)) {
+            return rects_->intersects(*whole);
+        }
+    }
     return !normalized(area().intersected(rectPath(box))).isEmpty();
 }
 
 QRectF Region::bounds() const {
-    return infinite_ ? infiniteBounds() : path_.boundingRect();
-}
-
-Result<std::vector<QRect>> Region::scans(const QTransform& matrix) const {
     if (infinite_) {
-        return std::vector<QRect>{infiniteBounds().toRect()};
+        return infiniteBounds();
     }
-    const QPainterPath mapped = matrix.map(path_);
-    if (!mapped.isEmpty() && !infiniteBounds().contains(mapped.boundingRect())) {
-        return Error{ValueOverflow, "scans beyond the infinite square"};
-    }
-    // The area is held in Qt's simplified form: figures that never cross,
-    // filled odd-even, so the figures' own areas xor to the region.
-    QRegion area;
-    for (const QPolygonF& figure : mapped.toSubpathPolygons()) {
-        area = area.xored(QRegion(figure.toPolygon(), Qt::OddEvenFill));
-    }
-    return std::vector<QRect>(area.begin(), area.end());
+    return rects_ ? QRectF(rects_->boundingRect()) : path_.boundingRect();
 }
 
 QPainterPath Region::area() const {
-    return infinite_ ? rectPath(infiniteBounds()) : path_;
+    if (infinite_) {
+        return rectPath(infiniteBounds());
+    }
+    if (rects_) {
+        QPainterPath path;
+        path.addRegion(*rects_);
+        return path;
+    }
+    return path_;
+}
+
+Result<QRegion> Region::scanRects(const QTransform& matrix) const {
+    if (infinite_) {
+        return infiniteRects();
+    }
+    QRegion rects;
+    if (std::optional<QRegion> moved = translatedRects(matrix)) {
+        rects = std::move(*moved);
+    } else {
+        // An affine map keeps the simplified figures from crossing, so
+        // their areas still xor to the region.
+        const QPainterPath mapped = matrix.map(area());
+        for (const QPolygonF& figure : mapped.toSubpathPolygons()) {
+            rects = rects.xored(QRegion(figure.toPolygon(), Qt::OddEvenFill));
+        }
+    }
+    if (!rects.isEmpty() && !infiniteBounds().contains(QRectF(rects.boundingRect()))) {
+        return Error{ValueOverflow, "scans beyond the infinite square"};
+    }
+    return rects;
+}
+
+Result<std::vector<QRect>> Region::scans(const QTransform& matrix) const {
+    Result<QRegion> rects = scanRects(matrix);
+    if (!rects) {
+        return rects.error();
+    }
+    return std::vector<QRect>(rects->begin(), rects->end());
+}
+
+Result<QRect> wholeUnitBounds(const QRectF& bounds) {
+    const qreal left = std::floor(bounds.left());
+    const qreal top = std::floor(bounds.top());
+    const qreal right = std::ceil(bounds.right());
+    const qreal bottom = std::ceil(bounds.bottom());
+    constexpr qreal kLowest = std::numeric_limits<INT>::min();
+    constexpr qreal kHighest = std::numeric_limits<INT>::max();
+    if (left < kLowest || top < kLowest || right - left > kHighest || bottom - top > kHighest) {
+        return Error{ValueOverflow, "bounds beyond INT"};
+    }
+    return QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                 static_cast<int>(bottom - top));
 }
 
 } // namespace vellumark::gdiplus

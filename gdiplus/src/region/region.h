@@ -1,13 +1,20 @@
-// A region: an area of the plane in world coordinates, built from
-// rectangles, paths and other regions with the published combine modes.
+// A region: an area of the plane, built from rectangles, paths and other
+// regions with the published combine modes.
 //
-// The geometry is a QPainterPath kept in Qt's simplified form (no
-// self-intersections, no zero-area pieces), so "empty" is simply an empty
-// path and every combine is one of Qt's path booleans. The infinite region
-// is a flag rather than geometry: it stays infinite under translation and
-// transformation, and reads as the published square of side 2^23 centred
-// on the origin wherever it needs an area. Curves are flattened by the
-// booleans; a region is an area, not an outline.
+// A region is held in one of three forms:
+// - infinite: a flag, not geometry. It stays infinite under translation and
+//   transformation, and reads as the published square of side 2^23 centred
+//   on the origin wherever it needs an area;
+// - whole-unit rectangles: a QRegion, exact, while every piece so far has
+//   been an axis-aligned rectangle with integer corners (clips, GDI regions,
+//   rectangle unions). Qt does the band algebra; queries search the bands;
+// - a general area: a QPainterPath in Qt's simplified form (no
+//   self-intersections, no zero-area pieces), so "empty" is simply an empty
+//   path and every combine is one of Qt's path booleans. Curves are
+//   flattened by the booleans; a region is an area, not an outline.
+// A general area whose outline turns out to be whole-unit rectangles (a
+// rectangle path, the difference of two integer rectangles) drops back to
+// the rectangle form.
 #pragma once
 
 #include "core/object.h"
@@ -17,8 +24,10 @@
 #include <QPainterPath>
 #include <QRect>
 #include <QRectF>
+#include <QRegion>
 #include <QTransform>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vellumark::gdiplus {
@@ -32,7 +41,12 @@ public:
     // The area a path or rectangle encloses, by its fill rule.
     explicit Region(const QPainterPath& area);
     explicit Region(const QRectF& rect);
+    // The area of whole-unit rectangles (a GDI region's).
+    explicit Region(const QRegion& rects);
     Region(const Region&) = default;
+    // Regions are values as well as objects: assigning copies the area
+    // (Region is final, so nothing is sliced).
+    Region& operator=(const Region& other);
 
     ObjectKind kind() const override { return kKind; }
     std::unique_ptr<Region> clone() const { return std::make_unique<Region>(*this); }
@@ -48,7 +62,7 @@ public:
     void transform(const QTransform& matrix);
 
     bool isInfinite() const { return infinite_; }
-    bool isEmpty() const { return !infinite_ && path_.isEmpty(); }
+    bool isEmpty() const;
     bool equals(const Region& other) const;
     // Left and top edges are inside, right and bottom edges outside, so
     // rectangles that share an edge never both hold a point on it.
@@ -59,15 +73,33 @@ public:
     QRectF bounds() const;
     // The region's area as a path (the published square when infinite).
     QPainterPath area() const;
+    // The whole-unit rectangles, in bands, of a finite region held in the
+    // rectangle form; none for the infinite region or a general area.
+    const QRegion* rects() const { return rects_ ? &*rects_ : nullptr; }
     // The region after `matrix` as whole-unit rectangles in horizontal
     // bands, top to bottom and left to right; the infinite region, which no
     // matrix moves, is its one square. ValueOverflow when the transformed
-    // region reaches beyond that square.
+    // region reaches beyond that square. Held rectangles under an integer
+    // translation come without a copy.
+    Result<QRegion> scanRects(const QTransform& matrix) const;
+    // The same rectangles as a list.
     Result<std::vector<QRect>> scans(const QTransform& matrix) const;
 
 private:
+    // Takes a general area, in the rectangle form when it has one.
+    void setArea(const QPainterPath& area);
+    // The whole-unit rectangles after an integer translation, if `matrix`
+    // is one and the region is in the rectangle form.
+    std::optional<QRegion> translatedRects(const QTransform& matrix) const;
+
     bool infinite_ = true;
+    // Set in the rectangle form; path_ is then empty.
+    std::optional<QRegion> rects_;
     QPainterPath path_;
 };
+
+// Bounds rounded outwards to whole units; ValueOverflow when they do not
+// fit INT.
+Result<QRect> wholeUnitBounds(const QRectF& bounds);
 
 } // namespace vellumark::gdiplus

@@ -1,10 +1,14 @@
 #include "region/region_data.h"
 
 #include "path/path.h"
+#include "region/region_data_cost.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <zlib.h>
 
 namespace vellumark::gdiplus {
@@ -19,9 +23,6 @@ constexpr std::uint32_t kEmptyNode = 0x10000002;
 constexpr std::uint32_t kInfiniteNode = 0x10000003;
 constexpr std::uint16_t kCompressedPoints = 0x4000;
 constexpr std::uint16_t kRelativePoints = 0x0800;
-// Deeper trees than this are not made by any caller we know of; the limit
-// keeps the recursion of the reader bounded.
-constexpr int kMaxDepth = 64;
 
 class Writer {
 public:
@@ -94,6 +95,20 @@ Error malformed(const char* why) {
     return invalidArgument(why);
 }
 
+// The region as a rectangle node's x, y, width and height, when it is a
+// rectangle those REALs give back exactly. Far from the origin they may not:
+// the height of a rectangle whose top is at -1e10 loses its fraction.
+std::optional<std::array<REAL, 4>> asRectangle(const Region& region) {
+    const QRectF box = region.bounds();
+    const std::array<REAL, 4> rect = {static_cast<REAL>(box.x()), static_cast<REAL>(box.y()),
+                                      static_cast<REAL>(box.width()),
+                                      static_cast<REAL>(box.height())};
+    if (!Region(QRectF(rect[0], rect[1], rect[2], rect[3])).equals(region)) {
+        return std::nullopt;
+    }
+    return rect;
+}
+
 void writePath(Writer& out, const QPainterPath& area) {
     Path path(FillModeAlternate);
     path.append(area, false, true);
@@ -119,10 +134,60 @@ void writePath(Writer& out, const QPainterPath& area) {
     }
 }
 
-Result<Region> readPath(Reader& in) {
+// A record's tree as read, before any area is built: nodes in the order
+// they come, a combine node's two sides by index.
+struct ParsedNode {
+    std::uint32_t type = 0;
+    QRectF rect;                // a rectangle node's
+    std::unique_ptr<Path> path; // a path node's
+    std::size_t left = 0;       // a combine node's sides
+    std::size_t right = 0;
+    std::size_t parent = 0; // the root is its own
+    int depth = 0;
+    std::uint64_t edges = 0;     // the flattened edges of the leaves below
+    std::uint64_t crossings = 0; // the crossings between those edges
+};
+
+class TreeReader {
+public:
+    explicit TreeReader(std::span<const std::uint8_t> nodes) : in_(nodes) {}
+
+    // Reads the node at the reading position and everything below it.
+    Result<std::size_t> node(std::size_t parent, int depth);
+
+    std::vector<ParsedNode>& nodes() { return nodes_; }
+    std::span<const Segment> segments() const { return segments_; }
+    // The leaf each segment belongs to.
+    std::size_t leafOf(std::size_t segment) const { return segmentLeaves_[segment]; }
+    // The depth of the deepest node.
+    int height() const { return height_; }
+
+private:
+    Result<std::unique_ptr<Path>> path();
+    void addOutline(ParsedNode& leaf);
+    void addRectOutline(ParsedNode& leaf, const QRectF& rect);
+    void addEdge(ParsedNode& leaf, const GpPointF& from, const GpPointF& to);
+
+    Reader in_;
+    std::vector<ParsedNode> nodes_;
+    std::vector<Segment> segments_;
+    std::vector<std::size_t> segmentLeaves_;
+    std::size_t points_ = 0; // flattened, over all path records so far
+    int height_ = 0;
+};
+
+Error overLimits() {
+    return invalidArgument(kRegionDataOverLimits);
+}
+
+bool withinReach(double coordinate) {
+    return std::abs(coordinate) <= region_data_limits::kMaxCoordinate;
+}
+
+Result<std::unique_ptr<Path>> TreeReader::path() {
     std::uint32_t length = 0;
     std::span<const std::uint8_t> body;
-    if (!in.u32(length) || !in.bytes(length, body)) {
+    if (!in_.u32(length) || !in_.bytes(length, body)) {
         return malformed("path record runs past the data");
     }
     Reader record(body);
@@ -143,6 +208,9 @@ Result<Region> readPath(Reader& in) {
     if (count > record.left() / (pointBytes + 1)) {
         return malformed("more points than the record holds");
     }
+    if (count > region_data_limits::kMaxPathPoints - points_) {
+        return overLimits();
+    }
     std::vector<GpPointF> points(count);
     for (GpPointF& p : points) {
         if (compressed) {
@@ -154,37 +222,202 @@ Result<Region> readPath(Reader& in) {
                  static_cast<REAL>(static_cast<std::int16_t>(y))};
         } else if (!record.real(p.X) || !record.real(p.Y)) {
             return malformed("non-finite path point");
+        } else if (!withinReach(p.X) || !withinReach(p.Y)) {
+            return overLimits();
         }
     }
     std::span<const std::uint8_t> types;
     (void)record.bytes(count, types);
-    const std::unique_ptr<Path> path = Path::fromArrays(points, types, FillModeAlternate);
+    std::unique_ptr<Path> path = Path::fromArrays(points, types, FillModeAlternate);
     if (!path) {
         return malformed("path point types do not form figures");
     }
-    return Region(path->toPainterPath());
+    return path;
 }
 
-Result<Region> readNode(Reader& in, int depth) {
-    if (depth > kMaxDepth) {
+void TreeReader::addEdge(ParsedNode& leaf, const GpPointF& from, const GpPointF& to) {
+    segments_.push_back({QPointF(from.X, from.Y), QPointF(to.X, to.Y)});
+    segmentLeaves_.push_back(static_cast<std::size_t>(&leaf - nodes_.data()));
+    ++leaf.edges;
+}
+
+// The edges of a path's figures, each closed as an area is, with curves
+// weighed by their flattening and crossing-tested by their control polygon.
+void TreeReader::addOutline(ParsedNode& leaf) {
+    const std::vector<GpPointF>& points = leaf.path->points();
+    const std::vector<std::uint8_t>& types = leaf.path->types();
+    std::size_t figureStart = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const std::uint8_t type = types[i] & PathPointTypePathTypeMask;
+        if (type == PathPointTypeStart) {
+            if (i > 0) {
+                addEdge(leaf, points[i - 1], points[figureStart]);
+            }
+            figureStart = i;
+        } else if (type == PathPointTypeBezier) {
+            // Béziers come in threes after the point they start from.
+            addEdge(leaf, points[i - 1], points[i]);
+            addEdge(leaf, points[i], points[i + 1]);
+            addEdge(leaf, points[i + 1], points[i + 2]);
+            leaf.edges += curvePieces(points[i - 1], points[i], points[i + 1], points[i + 2]) - 3;
+            i += 2;
+        } else {
+            addEdge(leaf, points[i - 1], points[i]);
+        }
+    }
+    if (!points.empty()) {
+        addEdge(leaf, points.back(), points[figureStart]);
+    }
+}
+
+void TreeReader::addRectOutline(ParsedNode& leaf, const QRectF& rect) {
+    const auto corner = [](qreal x, qreal y) {
+        return GpPointF{static_cast<REAL>(x), static_cast<REAL>(y)};
+    };
+    const GpPointF corners[] = {corner(rect.left(), rect.top()), corner(rect.right(), rect.top()),
+                                corner(rect.right(), rect.bottom()),
+                                corner(rect.left(), rect.bottom())};
+    for (std::size_t i = 0; i < 4; ++i) {
+        addEdge(leaf, corners[i], corners[(i + 1) % 4]);
+    }
+}
+
+Result<std::size_t> TreeReader::node(std::size_t parent, int depth) {
+    if (depth > region_data_limits::kMaxDepth) {
         return malformed("region tree too deep");
     }
+    if (nodes_.size() >= region_data_limits::kMaxNodes) {
+        return overLimits();
+    }
     std::uint32_t type = 0;
-    if (!in.u32(type)) {
+    if (!in_.u32(type)) {
         return malformed("node runs past the data");
     }
+    const std::size_t index = nodes_.size();
+    ParsedNode& added = nodes_.emplace_back();
+    added.type = type;
+    added.parent = depth == 0 ? index : parent;
+    added.depth = depth;
+    height_ = std::max(height_, depth);
     switch (type) {
     case kRectNode: {
         std::array<REAL, 4> r{};
         for (REAL& value : r) {
-            if (!in.real(value)) {
+            if (!in_.real(value)) {
                 return malformed("bad rectangle");
             }
         }
-        return Region(QRectF(r[0], r[1], r[2], r[3]));
+        nodes_[index].rect = QRectF(r[0], r[1], r[2], r[3]);
+        const QRectF& box = nodes_[index].rect;
+        if (!withinReach(box.left()) || !withinReach(box.top()) || !withinReach(box.right()) ||
+            !withinReach(box.bottom())) {
+            return overLimits();
+        }
+        addRectOutline(nodes_[index], nodes_[index].rect.normalized());
+        return index;
     }
+    case kPathNode: {
+        Result<std::unique_ptr<Path>> read = path();
+        if (!read) {
+            return read.error();
+        }
+        ParsedNode& leaf = nodes_[index];
+        leaf.path = std::move(*read);
+        addOutline(leaf);
+        points_ += leaf.edges;
+        if (points_ > region_data_limits::kMaxPathPoints) {
+            return overLimits();
+        }
+        return index;
+    }
+    case kEmptyNode:
+        return index;
+    case kInfiniteNode:
+        // The infinite region's square, as the booleans see it.
+        addRectOutline(nodes_[index], Region::infiniteBounds());
+        return index;
+    default:
+        break;
+    }
+    if (type < CombineModeIntersect || type > CombineModeComplement) {
+        return malformed("unknown region node");
+    }
+    Result<std::size_t> left = node(index, depth + 1);
+    if (!left) {
+        return left;
+    }
+    Result<std::size_t> right = node(index, depth + 1);
+    if (!right) {
+        return right;
+    }
+    ParsedNode& combine = nodes_[index];
+    combine.left = *left;
+    combine.right = *right;
+    combine.edges = nodes_[*left].edges + nodes_[*right].edges;
+    return index;
+}
+
+// The lowest node with both nodes below it (or being it).
+std::size_t commonAncestor(const std::vector<ParsedNode>& nodes, std::size_t a, std::size_t b) {
+    while (a != b) {
+        if (nodes[a].depth >= nodes[b].depth) {
+            a = nodes[a].parent;
+        } else {
+            b = nodes[b].parent;
+        }
+    }
+    return a;
+}
+
+// Whether the booleans the tree asks for stay within the limits.
+bool withinLimits(TreeReader& tree) {
+    namespace limits = region_data_limits;
+    std::vector<ParsedNode>& nodes = tree.nodes();
+    // A pair of edges meets every boolean from the lowest node holding both
+    // up to the root: at most the tree's height of them.
+    const auto booleans = static_cast<std::uint64_t>(tree.height()) + 1;
+    const std::uint64_t budget = limits::kMaxPairNanoseconds / booleans;
+    const OutlineSweep sweep(tree.segments());
+    const std::uint64_t alongAxes = limits::kNanosecondsPerPairAlongX * sweep.pairsAlongX() +
+                                    limits::kNanosecondsPerPairAlongY * sweep.pairsAlongY();
+    if (alongAxes > budget) {
+        return false;
+    }
+    // A crossing first meets the booleans at the lowest node holding both
+    // its edges, and stays in every result above it.
+    const OutlineMeasure measure =
+        sweep.measure((budget - alongAxes) / limits::kNanosecondsPerOverlappingPair,
+                      limits::kMaxCrossings, [&](std::size_t s, std::size_t t) {
+                          ++nodes[commonAncestor(nodes, tree.leafOf(s), tree.leafOf(t))].crossings;
+                      });
+    if (!measure.withinLimits) {
+        return false;
+    }
+    // Sides come after their combine node, so going backwards sums them first.
+    std::uint64_t work = 0;
+    for (std::size_t i = nodes.size(); i-- > 0;) {
+        ParsedNode& node = nodes[i];
+        if (node.type < CombineModeIntersect || node.type > CombineModeComplement) {
+            continue;
+        }
+        node.crossings += nodes[node.left].crossings + nodes[node.right].crossings;
+        // Each crossing can add a vertex, so two edges, to the result.
+        const std::uint64_t edges = node.edges + 2 * node.crossings;
+        work += edges * edges;
+        if (work > limits::kMaxCombineWork) {
+            return false;
+        }
+    }
+    return true;
+}
+
+Region build(std::vector<ParsedNode>& nodes, std::size_t index) {
+    ParsedNode& node = nodes[index];
+    switch (node.type) {
+    case kRectNode:
+        return Region(node.rect);
     case kPathNode:
-        return readPath(in);
+        return Region(node.path->toPainterPath());
     case kEmptyNode: {
         Region empty;
         empty.setEmpty();
@@ -195,18 +428,8 @@ Result<Region> readNode(Reader& in, int depth) {
     default:
         break;
     }
-    if (type < CombineModeIntersect || type > CombineModeComplement) {
-        return malformed("unknown region node");
-    }
-    Result<Region> left = readNode(in, depth + 1);
-    if (!left) {
-        return left;
-    }
-    Result<Region> right = readNode(in, depth + 1);
-    if (!right) {
-        return right;
-    }
-    left->combine(*right, static_cast<GpCombineMode>(type));
+    Region left = build(nodes, node.left);
+    left.combine(build(nodes, node.right), static_cast<GpCombineMode>(node.type));
     return left;
 }
 
@@ -222,12 +445,11 @@ std::vector<std::uint8_t> encodeRegionData(const Region& region) {
         out.u32(kInfiniteNode);
     } else if (region.isEmpty()) {
         out.u32(kEmptyNode);
-    } else if (const QRectF box = region.bounds(); Region(box).equals(region)) {
+    } else if (const std::optional<std::array<REAL, 4>> rect = asRectangle(region)) {
         out.u32(kRectNode);
-        out.real(static_cast<REAL>(box.x()));
-        out.real(static_cast<REAL>(box.y()));
-        out.real(static_cast<REAL>(box.width()));
-        out.real(static_cast<REAL>(box.height()));
+        for (REAL value : *rect) {
+            out.real(value);
+        }
     } else {
         writePath(out, region.area());
     }
@@ -257,8 +479,15 @@ Result<Region> decodeRegionData(std::span<const std::uint8_t> data) {
     }
     std::span<const std::uint8_t> nodes;
     (void)in.bytes(size - kHeaderAfterSize, nodes);
-    Reader tree(nodes);
-    return readNode(tree, 0);
+    TreeReader tree(nodes);
+    Result<std::size_t> root = tree.node(0, 0);
+    if (!root) {
+        return root.error();
+    }
+    if (!withinLimits(tree)) {
+        return overLimits();
+    }
+    return build(tree.nodes(), *root);
 }
 
 } // namespace vellumark::gdiplus

@@ -15,20 +15,72 @@
 // not read.
 //
 // Our regions write one leaf: infinite, empty, a rectangle, or the area's
-// outline as a path. Reading takes whole trees, within limits on depth and
-// size, so hostile data gets InvalidParameter and never a deep recursion.
+// outline as a path. Reading takes whole trees, within limits, so hostile
+// data gets InvalidParameter and never a deep recursion or minutes of path
+// booleans. The whole tree is read and weighed before any area is built.
 #pragma once
 
 #include "core/result.h"
 #include "region/region.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 namespace vellumark::gdiplus {
 
+// The reader's limits. Regions that callers build, and the records other
+// writers make of them, stay far below these: a record is one node per
+// rectangle, path or combine, paths of shapes or text run to hundreds or a
+// few thousand points, and outlines overlap and cross each other a handful
+// of times. The booleans that unbounded records ask for take minutes (see
+// region_data_cost.h); the worst records we could build within all of
+// these limits together read in under 0.2 s each in an optimised build.
+namespace region_data_limits {
+// The largest magnitude of a coordinate (rectangle edges and path points):
+// four times the published infinite square's reach, and the last power of
+// two below which REALs are whole units apart. Far beyond, Qt's booleans
+// lose the area to rounding.
+inline constexpr double kMaxCoordinate = 16777216.0;
+// Nesting of combine nodes; bounds the reader's recursion.
+inline constexpr int kMaxDepth = 64;
+// Nodes of the tree.
+inline constexpr std::size_t kMaxNodes = 1024;
+// Points of all path records, each curve counted as the line pieces the
+// booleans flatten it into: what every estimate below counts from.
+inline constexpr std::size_t kMaxPathPoints = 16384;
+// Points where edges of the record's outlines (curves by their control
+// polygons) cross: 8192 is a 127-point star, read in 0.03 s.
+inline constexpr std::size_t kMaxCrossings = 8192;
+// Qt's time on pairs of edges in one boolean, in nanoseconds as measured on
+// Qt 6.4 (optimised): a pair overlapping along x takes 14 (4095 horizontal
+// stripes, 0.46 s to simplify), along y 4 (the same stripes upright,
+// 0.13 s), and 24 more when their boxes overlap (1336 diagonal stripes,
+// 0.15 s). Over the booleans a pair can meet (the tree's height plus one),
+// a record may ask for 0.2 s of it.
+inline constexpr std::uint64_t kNanosecondsPerPairAlongX = 14;
+inline constexpr std::uint64_t kNanosecondsPerPairAlongY = 4;
+inline constexpr std::uint64_t kNanosecondsPerOverlappingPair = 24;
+inline constexpr std::uint64_t kMaxPairNanoseconds = 200'000'000;
+// Over the combine nodes, the square of the edges the two sides bring
+// (crossings included), as Qt's booleans grow on a zigzag: 2^28 is one
+// boolean on 16384 edges, or 63 on 2000, about 0.15 s.
+inline constexpr std::uint64_t kMaxCombineWork = std::uint64_t{1} << 28;
+} // namespace region_data_limits
+
+// The reason decodeRegionData gives data that is well formed but over the
+// limits, so that a caller can tell it from malformed data.
+inline constexpr char kRegionDataOverLimits[] = "region data over the reader's limits";
+
+// A record of the region: read back, it gives a region equal to one made
+// from the region's own outline, Region(region.area()). That is the region
+// itself, except where Qt's booleans, simplifying an outline whose crossing
+// points were rounded to REALs, come to another area (nearly collinear
+// edges, slivers).
 std::vector<std::uint8_t> encodeRegionData(const Region& region);
+// InvalidParameter for data that is not a region record or is over the
+// limits above.
 Result<Region> decodeRegionData(std::span<const std::uint8_t> data);
 
 } // namespace vellumark::gdiplus

@@ -1,0 +1,81 @@
+// What the path booleans behind a region record will cost, estimated from
+// the record's outlines before any area is built, so that the reader can
+// refuse hostile records up front.
+//
+// Measured on Qt 6.4 (optimised build), the booleans (QPainterPath::
+// simplified, united, ...) spend their time in three ways: on pairs of
+// edges that overlap along x or along y (quadratic: 4095 long level
+// stripes take 0.46 s to simplify), more on pairs whose boxes overlap (1336
+// long diagonal stripes take 0.15 s), and on the points where edges cross,
+// each of which becomes a vertex of the result and of every boolean after
+// it (a 513-point star whose edges cross 130000 times takes 2.4 s). The
+// estimates here count those things from above: edges with curves
+// flattened, overlapping pairs and proper crossings.
+#pragma once
+
+#include "gdiplus/gdiplus.h"
+
+#include <QPointF>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+namespace vellumark::gdiplus {
+
+struct Segment {
+    QPointF from;
+    QPointF to;
+};
+
+// The line pieces the booleans flatten one cubic Bézier into: about one a
+// two units of its control polygon, and never more than 64 (as measured on
+// Qt 6.4); an estimate from above.
+std::size_t curvePieces(const GpPointF& start, const GpPointF& control1, const GpPointF& control2,
+                        const GpPointF& end);
+
+struct OutlineMeasure {
+    // Pairs of segments whose bounding boxes overlap with some area.
+    std::uint64_t overlaps = 0;
+    // Pairs of segments that cross at one point inside both (touching and
+    // collinear segments do not count).
+    std::size_t crossings = 0;
+    // False once either count went past its limit; counting stopped there.
+    bool withinLimits = true;
+};
+
+// The segments of a record's outlines, sorted along both axes.
+class OutlineSweep {
+public:
+    explicit OutlineSweep(std::span<const Segment> segments);
+
+    // Pairs of segments whose extents overlap along x, and along y: found
+    // without visiting them.
+    std::uint64_t pairsAlongX() const { return pairsAlongX_; }
+    std::uint64_t pairsAlongY() const { return pairsAlongY_; }
+
+    // Counts the overlapping and the crossing pairs of segments, calling
+    // `crossing(i, j)` for each crossing pair, and stops as soon as either
+    // count passes its limit. Visits the pairs along the axis with fewer.
+    OutlineMeasure measure(std::uint64_t maxOverlaps, std::size_t maxCrossings,
+                           const std::function<void(std::size_t, std::size_t)>& crossing) const;
+
+    // A segment's extent along the sweep axis (low, high) and across it.
+    struct Extent {
+        double low;
+        double high;
+        double acrossLow;
+        double acrossHigh;
+        std::size_t index;
+    };
+
+private:
+    std::span<const Segment> segments_;
+    std::vector<Extent> byX_;
+    std::vector<Extent> byY_;
+    std::uint64_t pairsAlongX_ = 0;
+    std::uint64_t pairsAlongY_ = 0;
+};
+
+} // namespace vellumark::gdiplus
