@@ -1142,6 +1142,9 @@ GDIPAPI GpStatus GdipCreateRegionPath(GpPath path, GpRegion* region);
  * the number of bytes at regionData. InvalidParameter for data that is not
  * a region record. */
 GDIPAPI GpStatus GdipCreateRegionRgnData(const BYTE* regionData, INT size, GpRegion* region);
+/* The area of a GDI region (gdiplus/gdi.h), whose rectangles are whole
+ * pixels. */
+GDIPAPI GpStatus GdipCreateRegionHrgn(HRGN hRgn, GpRegion* region);
 GDIPAPI GpStatus GdipCloneRegion(GpRegion region, GpRegion* cloneRegion);
 GDIPAPI GpStatus GdipDeleteRegion(GpRegion region);
 GDIPAPI GpStatus GdipSetInfinite(GpRegion region);
@@ -1178,6 +1181,10 @@ GDIPAPI GpStatus GdipGetRegionData(GpRegion region, BYTE* buffer, UINT bufferSiz
 GDIPAPI GpStatus GdipGetRegionScansCount(GpRegion region, UINT* count, GpMatrix matrix);
 GDIPAPI GpStatus GdipGetRegionScans(GpRegion region, GpRectF* rects, INT* count, GpMatrix matrix);
 GDIPAPI GpStatus GdipGetRegionScansI(GpRegion region, GpRect* rects, INT* count, GpMatrix matrix);
+/* A new GDI region of the region's scans in the surface's device pixels; the
+ * caller deletes it with GdiplusGdiDeleteObject. The infinite region gives
+ * 0 (no GDI region), as published. */
+GDIPAPI GpStatus GdipGetRegionHRgn(GpRegion region, GpGraphics graphics, HRGN* hRgn);
 GDIPAPI GpStatus GdipIsEmptyRegion(GpRegion region, GpGraphics graphics, BOOL* result);
 GDIPAPI GpStatus GdipIsInfiniteRegion(GpRegion region, GpGraphics graphics, BOOL* result);
 GDIPAPI GpStatus GdipIsEqualRegion(GpRegion region, GpRegion region2, GpGraphics graphics,
@@ -1205,9 +1212,6 @@ GDIPAPI GpStatus GdipCreateTexture(GpImage image, GpWrapMode wrapmode, GpTexture
  * non-empty. */
 GDIPAPI GpStatus GdipCreateTexture2(GpImage image, GpWrapMode wrapmode, REAL x, REAL y, REAL width,
                                     REAL height, GpTexture* texture);
-/* The area of a GDI region (gdiplus/gdi.h), whose rectangles are whole
- * pixels. */
-GDIPAPI GpStatus GdipCreateRegionHrgn(HRGN hRgn, GpRegion* region);
 GDIPAPI GpStatus GdipCreateTexture2I(GpImage image, GpWrapMode wrapmode, INT x, INT y, INT width,
                                      INT height, GpTexture* texture);
 /* Takes its wrap mode from the attributes; a null (0) attributes handle
@@ -1244,10 +1248,6 @@ GDIPAPI GpStatus GdipDisposeImageAttributes(GpImageAttributes imageattr);
 /* The colour is what clamp paints outside the picture when drawing images;
  * `clamp` is accepted and ignored, as published. */
 GDIPAPI GpStatus GdipSetImageAttributesWrapMode(GpImageAttributes imageAttr, GpWrapMode wrap,
-/* A new GDI region of the region's scans in the surface's device pixels; the
- * caller deletes it with GdiplusGdiDeleteObject. The infinite region gives
- * 0 (no GDI region), as published. */
-GDIPAPI GpStatus GdipGetRegionHRgn(GpRegion region, GpGraphics graphics, HRGN* hRgn);
                                                 ARGB argb, BOOL clamp);
 
 #ifdef __cplusplus
