@@ -214,6 +214,7 @@ const std::vector<Row>& rows() {
     // Drawing surfaces, shapes, pens, paths, textures and image attributes.
 #include "graphics_contract_rows.inc"
 #include "coordinate_clip_contract_rows.inc"
+#include "image_attributes_contract_rows.inc"
     // Surfaces on device contexts and windows.
 #include "surface_dc_contract_rows.inc"
     // Regions.

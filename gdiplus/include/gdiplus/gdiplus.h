@@ -1241,6 +1241,47 @@ GDIPAPI GpStatus GdipGetTextureImage(GpTexture brush, GpImage* image);
 /* ---- Image attributes -----------------------------------------------------
  * The caller disposes of attributes with GdipDisposeImageAttributes. */
 
+/* What the adjustments of a set of attributes apply to. */
+typedef INT ColorAdjustType;
+enum {
+    ColorAdjustTypeDefault = 0,
+    ColorAdjustTypeBitmap = 1,
+    ColorAdjustTypeBrush = 2,
+    ColorAdjustTypePen = 3,
+    ColorAdjustTypeText = 4,
+    ColorAdjustTypeCount = 5,
+    ColorAdjustTypeAny = 6
+};
+
+/* Which pixels the colour matrix adjusts: all of them; all but greys (red,
+ * green and blue equal), which stay as they are; or all, greys by the grey
+ * matrix. */
+typedef INT ColorMatrixFlags;
+enum { ColorMatrixFlagsDefault = 0, ColorMatrixFlagsSkipGrays = 1, ColorMatrixFlagsAltGray = 2 };
+
+/* The CMYK channel an output-channel adjustment shows as a grey. */
+typedef INT ColorChannelFlags;
+enum {
+    ColorChannelFlagsC = 0,
+    ColorChannelFlagsM = 1,
+    ColorChannelFlagsY = 2,
+    ColorChannelFlagsK = 3,
+    ColorChannelFlagsLast = 4
+};
+
+/* A colour vector (red, green, blue, alpha, 1), each component 0 to 1, is
+ * multiplied on the left of the matrix: m[i][j] is what input component i
+ * adds to output component j, and row 4 holds the translations. */
+typedef struct ColorMatrix {
+    REAL m[5][5];
+} ColorMatrix;
+
+/* One entry of a remap table: pixels exactly oldColor become newColor. */
+typedef struct ColorMap {
+    ARGB oldColor;
+    ARGB newColor;
+} ColorMap;
+
 GDIPAPI GpStatus GdipCreateImageAttributes(GpImageAttributes* imageattr);
 GDIPAPI GpStatus GdipCloneImageAttributes(GpImageAttributes imageattr,
                                           GpImageAttributes* cloneImageattr);
@@ -1249,6 +1290,72 @@ GDIPAPI GpStatus GdipDisposeImageAttributes(GpImageAttributes imageattr);
  * `clamp` is accepted and ignored, as published. */
 GDIPAPI GpStatus GdipSetImageAttributesWrapMode(GpImageAttributes imageAttr, GpWrapMode wrap,
                                                 ARGB argb, BOOL clamp);
+
+/* Colour adjustments. Each adjustment is kept per colour-adjust type
+ * (Default to Text; Count and Any are refused). A type with no setting of
+ * its own uses the Default type's settings; once any setting is made for a
+ * type, the Default's no longer apply to it. With enableFlag FALSE a setter
+ * clears that one adjustment of the type and ignores its other arguments.
+ * Pixels go through the adjustments in this order: remap table, colour key,
+ * colour matrix (grey matrix), threshold, gamma, output channel. Bad input
+ * gives InvalidParameter and changes nothing. */
+
+/* Makes the type's colour matrix the identity (a setting of its own). */
+GDIPAPI GpStatus GdipSetImageAttributesToIdentity(GpImageAttributes imageattr,
+                                                  ColorAdjustType type);
+/* Clears every adjustment of the type and its no-op, so a type other than
+ * Default uses the Default's settings again. */
+GDIPAPI GpStatus GdipResetImageAttributes(GpImageAttributes imageattr, ColorAdjustType type);
+/* colorMatrix is needed when enabling; grayMatrix too with
+ * ColorMatrixFlagsAltGray, and is ignored otherwise. Every element must be
+ * finite. */
+GDIPAPI GpStatus GdipSetImageAttributesColorMatrix(GpImageAttributes imageattr,
+                                                   ColorAdjustType type, BOOL enableFlag,
+                                                   const ColorMatrix* colorMatrix,
+                                                   const ColorMatrix* grayMatrix,
+                                                   ColorMatrixFlags flags);
+/* Red, green and blue above threshold x 255 become 255, the others 0. */
+GDIPAPI GpStatus GdipSetImageAttributesThreshold(GpImageAttributes imageattr, ColorAdjustType type,
+                                                 BOOL enableFlag, REAL threshold);
+/* Red, green and blue (0 to 1) are raised to the power gamma, which must be
+ * positive. */
+GDIPAPI GpStatus GdipSetImageAttributesGamma(GpImageAttributes imageattr, ColorAdjustType type,
+                                             BOOL enableFlag, REAL gamma);
+/* Turns off every adjustment for the type; FALSE brings back what applied
+ * before. */
+GDIPAPI GpStatus GdipSetImageAttributesNoOp(GpImageAttributes imageattr, ColorAdjustType type,
+                                            BOOL enableFlag);
+/* Pixels whose red, green and blue each lie between those of colorLow and
+ * colorHigh (inclusive; alpha is not compared) become transparent. Each
+ * low component must not exceed its high one. */
+GDIPAPI GpStatus GdipSetImageAttributesColorKeys(GpImageAttributes imageattr, ColorAdjustType type,
+                                                 BOOL enableFlag, ARGB colorLow, ARGB colorHigh);
+/* Each pixel becomes a grey showing how much ink of the channel it takes
+ * (K = 1 - max(R, G, B); C = (1 - R - K) / (1 - K), likewise M from green
+ * and Y from blue): no ink is white, full ink black. Alpha is kept. */
+GDIPAPI GpStatus GdipSetImageAttributesOutputChannel(GpImageAttributes imageattr,
+                                                     ColorAdjustType type, BOOL enableFlag,
+                                                     ColorChannelFlags channelFlags);
+/* This port has no colour management: the profile name (needed when
+ * enabling, at most 32767 code units) is stored as the type's setting and
+ * changes no colour. */
+GDIPAPI GpStatus GdipSetImageAttributesOutputChannelColorProfile(GpImageAttributes imageattr,
+                                                                 ColorAdjustType type,
+                                                                 BOOL enableFlag,
+                                                                 const WCHAR* colorProfileFilename);
+/* mapSize entries (1 to 65536 when enabling); when an old colour is listed
+ * twice the first entry wins. */
+GDIPAPI GpStatus GdipSetImageAttributesRemapTable(GpImageAttributes imageattr, ColorAdjustType type,
+                                                  BOOL enableFlag, UINT mapSize,
+                                                  const ColorMap* map);
+/* Stored and reported nowhere: drawing keeps no background cache. */
+GDIPAPI GpStatus GdipSetImageAttributesCachedBackground(GpImageAttributes imageattr,
+                                                        BOOL enableFlag);
+/* Puts the palette's entries (at most 256) through the adjustments of the
+ * type, in place. */
+GDIPAPI GpStatus GdipGetImageAttributesAdjustedPalette(GpImageAttributes imageattr,
+                                                       ColorPalette* colorPalette,
+                                                       ColorAdjustType colorAdjustType);
 
 #ifdef __cplusplus
 }

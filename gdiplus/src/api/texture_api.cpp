@@ -55,8 +55,10 @@ Result<QRect> pictureArea(const Bitmap& bitmap, std::optional<QRectF> requested)
     return area & whole;
 }
 
+// A texture of the image's area; `attributes`, when given, recolour the
+// picture once, with their brush adjustments.
 GpStatus createTexture(GpImage image, Result<GpWrapMode> wrapMode, std::optional<QRectF> area,
-                       GpTexture* texture) {
+                       GpTexture* texture, const ImageAttributes* attributes = nullptr) {
     clearOutput(texture);
     return onObject<Bitmap>(image, [&](Bitmap& bitmap, HandleTable& objects) -> Result<void> {
         if (!wrapMode) {
@@ -73,25 +75,28 @@ GpStatus createTexture(GpImage image, Result<GpWrapMode> wrapMode, std::optional
         if (!picture) {
             return picture.error();
         }
+        if (attributes != nullptr && attributes->recolors(ColorAdjustTypeBrush)) {
+            attributes->recolor(*picture, ColorAdjustTypeBrush);
+        }
         return publish(objects, std::make_unique<TextureFill>(std::move(*picture), *wrapMode),
                        texture);
     });
 }
 
-// The wrap mode image attributes give a texture; no attributes mean tile.
-Result<GpWrapMode> wrapModeOf(GpImageAttributes attributes) {
+// A copy of the attributes behind the handle; none for handle 0.
+Result<std::optional<ImageAttributes>> attributesOf(GpImageAttributes attributes) {
     if (attributes == 0) {
-        return GpWrapMode{WrapModeTile};
+        return std::optional<ImageAttributes>();
     }
-    GpWrapMode mode = WrapModeTile;
+    std::optional<ImageAttributes> copy;
     const GpStatus found = onObject<ImageAttributes>(attributes, [&](ImageAttributes& a) {
-        mode = a.wrapMode();
+        copy.emplace(a);
         return success();
     });
     if (found != Ok) {
         return Error{found, "bad image attributes"};
     }
-    return mode;
+    return copy;
 }
 
 // Combines `operation` into the texture's transform in the given order.
@@ -131,10 +136,15 @@ GpStatus GdipCreateTexture2I(GpImage image, GpWrapMode wrapmode, INT x, INT y, I
 GpStatus GdipCreateTextureIA(GpImage image, GpImageAttributes imageAttributes, REAL x, REAL y,
                              REAL width, REAL height, GpTexture* texture) {
     clearOutput(texture);
-    // The attributes are looked up outside the image's call: each shim
-    // takes the library lock once.
-    const Result<GpWrapMode> mode = wrapModeOf(imageAttributes);
-    return createTexture(image, mode, QRectF(x, y, width, height), texture);
+    // The attributes are copied outside the image's call: each shim takes
+    // the library lock once. They give the wrap mode (tile without them).
+    const Result<std::optional<ImageAttributes>> attributes = attributesOf(imageAttributes);
+    if (!attributes) {
+        return createTexture(image, attributes.error(), QRectF(x, y, width, height), texture);
+    }
+    const ImageAttributes* given = attributes->has_value() ? &**attributes : nullptr;
+    const GpWrapMode mode = given != nullptr ? given->wrapMode() : GpWrapMode{WrapModeTile};
+    return createTexture(image, mode, QRectF(x, y, width, height), texture, given);
 }
 
 GpStatus GdipCreateTextureIAI(GpImage image, GpImageAttributes imageAttributes, INT x, INT y,
