@@ -16,10 +16,6 @@ using namespace vellumark::gdiplus::api;
 
 namespace {
 
-Result<void> requireOrder(GpMatrixOrder order) {
-    return requireInRange(order, MatrixOrderPrepend, MatrixOrderAppend);
-}
-
 // Drawing needs a way back from device pixels to world coordinates, so a
 // world transform must be invertible.
 Result<void> setWorld(Graphics& surface, const QTransform& world) {
@@ -30,16 +26,28 @@ Result<void> setWorld(Graphics& surface, const QTransform& world) {
     return success();
 }
 
-// Combines `operation` with the world transform once `checks` pass.
-GpStatus combineWorld(GpGraphics graphics, Result<void> checks, const QTransform& operation,
-                      GpMatrixOrder order) {
-    return onObject<Graphics>(graphics, [&](Graphics& surface) -> Result<void> {
-        if (auto checked = allOf({checks, requireOrder(order)}); !checked) {
+// Combines the operation `makeOperation` gives with the world transform.
+template <typename MakeOperation>
+GpStatus combineWorld(GpGraphics graphics, GpMatrixOrder order, MakeOperation&& makeOperation) {
+    return onObject<Graphics>(graphics, [&](Graphics& surface, HandleTable& objects) {
+        Result<QTransform> operation = makeOperation(objects);
+        if (!operation) {
+            return Result<void>(operation.error());
+        }
+        if (auto checked = requireMatrixOrder(order); !checked) {
             return checked;
         }
         Matrix world(surface.worldTransform());
-        world.combine(operation, order);
+        world.combine(*operation, order);
         return setWorld(surface, world.transform());
+    });
+}
+
+// The same for an operation made once `checks` pass.
+GpStatus combineWorld(GpGraphics graphics, Result<void> checks, const QTransform& operation,
+                      GpMatrixOrder order) {
+    return combineWorld(graphics, order, [&](HandleTable&) -> Result<QTransform> {
+        return checks ? Result<QTransform>(operation) : Result<QTransform>(checks.error());
     });
 }
 
@@ -103,17 +111,12 @@ GpStatus GdipResetWorldTransform(GpGraphics graphics) {
 }
 
 GpStatus GdipMultiplyWorldTransform(GpGraphics graphics, GpMatrix matrix, GpMatrixOrder order) {
-    return onObject<Graphics>(graphics, [&](Graphics& surface, HandleTable& objects) {
+    return combineWorld(graphics, order, [&](HandleTable& objects) -> Result<QTransform> {
         Result<Matrix*> source = objects.find<Matrix>(matrix);
         if (!source) {
-            return Result<void>(source.error());
+            return source.error();
         }
-        if (auto checked = requireOrder(order); !checked) {
-            return checked;
-        }
-        Matrix world(surface.worldTransform());
-        world.combine((*source)->transform(), order);
-        return setWorld(surface, world.transform());
+        return (*source)->transform();
     });
 }
 

@@ -14,16 +14,12 @@ using namespace vellumark::gdiplus::api;
 
 namespace {
 
-Result<void> requireOrder(GpMatrixOrder order) {
-    return requireInRange(order, MatrixOrderPrepend, MatrixOrderAppend);
-}
-
 // Combines `operation` into the matrix behind `handle` in the given order.
 // `operands` is the check of the numbers the operation was built from.
 GpStatus combineInto(GpMatrix handle, Result<void> operands, const QTransform& operation,
                      GpMatrixOrder order) {
     return onObject<Matrix>(handle, [&](Matrix& matrix) -> Result<void> {
-        const Result<void> checked = allOf({operands, requireOrder(order)});
+        const Result<void> checked = allOf({operands, requireMatrixOrder(order)});
         if (!checked) {
             return checked;
         }

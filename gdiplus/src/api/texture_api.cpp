@@ -103,9 +103,7 @@ Result<std::optional<ImageAttributes>> attributesOf(GpImageAttributes attributes
 GpStatus combineTexture(GpTexture brush, Result<void> operands, const QTransform& operation,
                         GpMatrixOrder order) {
     return onObject<TextureFill>(brush, [&](TextureFill& texture) -> Result<void> {
-        if (auto checked =
-                allOf({operands, requireInRange(order, MatrixOrderPrepend, MatrixOrderAppend)});
-            !checked) {
+        if (auto checked = allOf({operands, requireMatrixOrder(order)}); !checked) {
             return checked;
         }
         Matrix combined(texture.transform());

@@ -97,6 +97,10 @@ inline Result<void> requireInRange(INT value, INT lowest, INT highest) {
     return success();
 }
 
+inline Result<void> requireMatrixOrder(GpMatrixOrder order) {
+    return requireInRange(order, MatrixOrderPrepend, MatrixOrderAppend);
+}
+
 // Registers a new object and writes its handle to `out` (already checked).
 inline Result<void> publish(HandleTable& objects, std::unique_ptr<Object> object, GpHandle* out) {
     Result<GpHandle> handle = objects.insert(std::move(object));
