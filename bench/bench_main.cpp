@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
 #ifdef VELLUMARK_BENCH_FILL
     vellumark::bench::RegisterFillBenchmarks();
     vellumark::bench::RegisterClipBenchmarks();
+    vellumark::bench::RegisterDrawImageBenchmarks();
 #endif
 #ifdef VELLUMARK_BENCH_AVATAR
     vellumark::bench::RegisterAvatarBenchmarks();

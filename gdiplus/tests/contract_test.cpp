@@ -37,7 +37,8 @@ enum class HandleKind {
     Pen,
     Path,
     Region,
-    DeviceContext
+    DeviceContext,
+    CachedBitmap
 };
 
 // The arguments a row's call is made with.
@@ -214,11 +215,12 @@ const std::vector<Row>& rows() {
     // Drawing surfaces, shapes, pens, paths, textures and image attributes.
 #include "graphics_contract_rows.inc"
 #include "coordinate_clip_contract_rows.inc"
-#include "image_attributes_contract_rows.inc"
     // Surfaces on device contexts and windows.
 #include "surface_dc_contract_rows.inc"
     // Regions.
 #include "region_contract_rows.inc"
+#include "draw_image_contract_rows.inc"
+#include "image_attributes_contract_rows.inc"
     };
     return table;
 }
@@ -258,6 +260,11 @@ GpHandle createLiveDrawingObject(HandleKind kind) {
         handle = GdiplusGdiCreateCompatibleDC(0);
         EXPECT_NE(handle, 0u);
         break;
+    case HandleKind::CachedBitmap: {
+        const GpGraphics surface = createLiveDrawingObject(HandleKind::Graphics);
+        EXPECT_EQ(GdipCreateCachedBitmap(makeBitmap(), surface, &handle), Ok);
+        break;
+    }
     default:
         break;
     }
@@ -284,6 +291,9 @@ bool deleteDrawingObject(HandleKind kind, GpHandle handle) {
         return true;
     case HandleKind::DeviceContext:
         EXPECT_EQ(GdiplusGdiDeleteDC(handle), 1);
+        return true;
+    case HandleKind::CachedBitmap:
+        EXPECT_EQ(GdipDeleteCachedBitmap(handle), Ok);
         return true;
     default:
         return false;

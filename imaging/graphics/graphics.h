@@ -21,10 +21,12 @@
 //
 // The operations live in one file per concern: graphics.cpp (lifetime,
 // rendering state, shapes), graphics_transforms.cpp (world transform and
-// coordinate spaces), graphics_clip.cpp (clip, saved states, containers).
+// coordinate spaces), graphics_images.cpp (images and cached bitmaps),
+// graphics_clip.cpp (clip, saved states, containers).
 #pragma once
 
 #include "imaging/graphics/record_array.h"
+#include "imaging/image/image.h"
 #include "imaging/imaging_object.h"
 
 #include <cstdint>
@@ -228,9 +230,60 @@ public:
 
     virtual bool FillRegion(const ImagingObject& brush, const ImagingObject& region);
 
-    // The text and image-drawing operations (DrawString, MeasureString,
-    // MeasureCharacterRanges, DrawDriverString, the DrawImage family) and
-    // the EnumerateMetafile family go here, between FillRegion and the clip.
+    // The text operations (DrawString to DrawDriverString) go here.
+
+    // Images (graphics_images.cpp). Images, cached bitmaps and image
+    // attributes are any objects whose GetHandle names one. A source unit
+    // left out is UnitPixel; destination points are the image's upper-left,
+    // upper-right and lower-left corners, passed as one block of three.
+    // Drawing callbacks are never passed (null, with null data).
+    virtual bool DrawImage(const ImagingObject& image, float x, float y);
+    virtual bool DrawImageI(const ImagingObject& image, std::int32_t x, std::int32_t y);
+    // x and y are truncated toward zero to whole device pixels (2.7 is 2,
+    // -2.7 is -2); beyond the 32-bit range they stop at its ends.
+    virtual bool DrawCachedBitmap(const ImagingObject& cachedBitmap, float x, float y);
+    // The whole image: its width and height come from the image itself
+    // (each query's status goes to LastStatus; a failed one gives 0), then
+    // the drawing call's status decides the result.
+    virtual bool DrawImageRectRect(Image& image, float x, float y, float width, float height,
+                                   std::optional<GpUnit> srcUnit = {});
+    virtual bool DrawImageRectRectI(Image& image, std::int32_t x, std::int32_t y,
+                                    std::int32_t width, std::int32_t height,
+                                    std::optional<GpUnit> srcUnit = {});
+    virtual bool DrawImagePoints(const ImagingObject& image, float x1, float y1, float x2, float y2,
+                                 float x3, float y3);
+    virtual bool DrawImagePointsI(const ImagingObject& image, std::int32_t x1, std::int32_t y1,
+                                  std::int32_t x2, std::int32_t y2, std::int32_t x3,
+                                  std::int32_t y3);
+    virtual bool DrawImagePointRect(const ImagingObject& image, float x, float y, float srcX,
+                                    float srcY, float srcWidth, float srcHeight,
+                                    std::optional<GpUnit> srcUnit = {});
+    virtual bool DrawImagePointRectI(const ImagingObject& image, std::int32_t x, std::int32_t y,
+                                     std::int32_t srcX, std::int32_t srcY, std::int32_t srcWidth,
+                                     std::int32_t srcHeight, std::optional<GpUnit> srcUnit = {});
+    // A source rectangle onto a destination rectangle, through attributes.
+    virtual bool DrawImageRectRect(const ImagingObject& image, float x, float y, float width,
+                                   float height, float srcX, float srcY, float srcWidth,
+                                   float srcHeight, std::optional<GpUnit> srcUnit,
+                                   const ImagingObject& attributes);
+    virtual bool DrawImageRectRectI(const ImagingObject& image, std::int32_t x, std::int32_t y,
+                                    std::int32_t width, std::int32_t height, std::int32_t srcX,
+                                    std::int32_t srcY, std::int32_t srcWidth,
+                                    std::int32_t srcHeight, std::optional<GpUnit> srcUnit,
+                                    const ImagingObject& attributes);
+    virtual bool DrawImagePointsRect(const ImagingObject& image, float x1, float y1, float x2,
+                                     float y2, float x3, float y3, float srcX, float srcY,
+                                     float srcWidth, float srcHeight, std::optional<GpUnit> srcUnit,
+                                     const ImagingObject& attributes);
+    virtual bool DrawImagePointsRectI(const ImagingObject& image, std::int32_t x1, std::int32_t y1,
+                                      std::int32_t x2, std::int32_t y2, std::int32_t x3,
+                                      std::int32_t y3, std::int32_t srcX, std::int32_t srcY,
+                                      std::int32_t srcWidth, std::int32_t srcHeight,
+                                      std::optional<GpUnit> srcUnit,
+                                      const ImagingObject& attributes);
+
+    // The EnumerateMetafile family goes here, between the images and the
+    // clip.
 
     // Clip (graphics_clip.cpp). Combine modes pass unchanged; left out,
     // the new area replaces the clip. Regions and paths are any objects

@@ -1002,6 +1002,69 @@ GDIPAPI GpStatus GdipDrawClosedCurve2(GpGraphics graphics, GpPen pen, const GpPo
 GDIPAPI GpStatus GdipDrawClosedCurve2I(GpGraphics graphics, GpPen pen, const GpPoint* points,
                                        INT count, REAL tension);
 
+/* ---- Drawing images -------------------------------------------------------
+ * Destinations are world coordinates. An image drawn at a point takes its
+ * physical size: its pixels at its own resolution against the surface's.
+ * Three destination points are where the upper-left, upper-right and
+ * lower-left corners of the source rectangle go (any affine map, mirrors
+ * included); the count must be 3. Source rectangles are in srcUnit at the
+ * image's resolution (UnitWorld and UnitPixel are pixels, UnitDisplay is
+ * 1/96 inch); only the part inside the image is drawn. Sampling follows the
+ * surface's interpolation and pixel offset modes, blending its compositing
+ * mode; image attributes (0 for none) recolour the image and set what lies
+ * beyond its edges (clamp to transparent without). Non-finite numbers give
+ * InvalidParameter; an empty destination or source draws nothing. */
+
+/* Called now and then while an image is drawn; non-zero aborts the draw
+ * with Aborted. May be NULL. */
+typedef BOOL (*DrawImageAbort)(void* callbackData);
+
+GDIPAPI GpStatus GdipDrawImage(GpGraphics graphics, GpImage image, REAL x, REAL y);
+GDIPAPI GpStatus GdipDrawImageI(GpGraphics graphics, GpImage image, INT x, INT y);
+GDIPAPI GpStatus GdipDrawImageRect(GpGraphics graphics, GpImage image, REAL x, REAL y, REAL width,
+                                   REAL height);
+GDIPAPI GpStatus GdipDrawImageRectI(GpGraphics graphics, GpImage image, INT x, INT y, INT width,
+                                    INT height);
+GDIPAPI GpStatus GdipDrawImagePoints(GpGraphics graphics, GpImage image, const GpPointF* dstpoints,
+                                     INT count);
+GDIPAPI GpStatus GdipDrawImagePointsI(GpGraphics graphics, GpImage image, const GpPoint* dstpoints,
+                                      INT count);
+GDIPAPI GpStatus GdipDrawImagePointRect(GpGraphics graphics, GpImage image, REAL x, REAL y,
+                                        REAL srcx, REAL srcy, REAL srcwidth, REAL srcheight,
+                                        GpUnit srcUnit);
+GDIPAPI GpStatus GdipDrawImagePointRectI(GpGraphics graphics, GpImage image, INT x, INT y, INT srcx,
+                                         INT srcy, INT srcwidth, INT srcheight, GpUnit srcUnit);
+GDIPAPI GpStatus GdipDrawImageRectRect(GpGraphics graphics, GpImage image, REAL dstx, REAL dsty,
+                                       REAL dstwidth, REAL dstheight, REAL srcx, REAL srcy,
+                                       REAL srcwidth, REAL srcheight, GpUnit srcUnit,
+                                       GpImageAttributes imageAttributes, DrawImageAbort callback,
+                                       void* callbackData);
+GDIPAPI GpStatus GdipDrawImageRectRectI(GpGraphics graphics, GpImage image, INT dstx, INT dsty,
+                                        INT dstwidth, INT dstheight, INT srcx, INT srcy,
+                                        INT srcwidth, INT srcheight, GpUnit srcUnit,
+                                        GpImageAttributes imageAttributes,
+                                        DrawImageAbort callback, void* callbackData);
+GDIPAPI GpStatus GdipDrawImagePointsRect(GpGraphics graphics, GpImage image,
+                                         const GpPointF* points, INT count, REAL srcx, REAL srcy,
+                                         REAL srcwidth, REAL srcheight, GpUnit srcUnit,
+                                         GpImageAttributes imageAttributes,
+                                         DrawImageAbort callback, void* callbackData);
+GDIPAPI GpStatus GdipDrawImagePointsRectI(GpGraphics graphics, GpImage image,
+                                          const GpPoint* points, INT count, INT srcx, INT srcy,
+                                          INT srcwidth, INT srcheight, GpUnit srcUnit,
+                                          GpImageAttributes imageAttributes,
+                                          DrawImageAbort callback, void* callbackData);
+
+/* A cached bitmap is a premultiplied copy of a bitmap's active frame made
+ * for one surface; the caller deletes it with GdipDeleteCachedBitmap. It is
+ * drawn 1:1 at whole device pixels: WrongState unless the world transform
+ * is a plain translation. */
+GDIPAPI GpStatus GdipCreateCachedBitmap(GpBitmap bitmap, GpGraphics graphics,
+                                        GpCachedBitmap* cachedBitmap);
+GDIPAPI GpStatus GdipDeleteCachedBitmap(GpCachedBitmap cachedBitmap);
+GDIPAPI GpStatus GdipDrawCachedBitmap(GpGraphics graphics, GpCachedBitmap cachedBitmap, INT x,
+                                      INT y);
+
 /* ---- Pens -------------------------------------------------------------------
  * A pen paints with a brush of its own (a copy of the one it is given).
  * Widths are in the pen's unit; UnitWorld pens scale with the world

@@ -1,0 +1,268 @@
+// Flat functions that draw images and cached bitmaps on a surface. Every one
+// checks the surface, then the image (and the attributes, 0 meaning none),
+// then pointers, counts, the source unit and that every number is finite,
+// and hands the placement to the image-drawing engine.
+#include "attributes/image_attributes.h"
+#include "core/api_call.h"
+#include "graphics/cached_bitmap.h"
+#include "graphics/graphics.h"
+#include "graphics/image_drawing.h"
+#include "graphics/image_placement.h"
+#include "image/bitmap.h"
+
+#include <QRectF>
+#include <optional>
+
+using vellumark::gdiplus::Bitmap;
+using vellumark::gdiplus::CachedBitmap;
+using vellumark::gdiplus::DestinationPoints;
+using vellumark::gdiplus::Graphics;
+using vellumark::gdiplus::HandleTable;
+using vellumark::gdiplus::ImageAttributes;
+using vellumark::gdiplus::ImageDrawRequest;
+using vellumark::gdiplus::invalidArgument;
+using vellumark::gdiplus::ObjectKind;
+using vellumark::gdiplus::physicalDestination;
+using vellumark::gdiplus::rectDestination;
+using vellumark::gdiplus::Result;
+using vellumark::gdiplus::sourceInPixels;
+using vellumark::gdiplus::success;
+using namespace vellumark::gdiplus::api;
+
+namespace {
+
+// Where the image goes: three points, or its physical size at a point.
+struct Destination {
+    std::optional<DestinationPoints> points;
+    QPointF at;
+};
+
+// What part of the image is drawn: the whole image, or a rectangle in a
+// source unit.
+struct Source {
+    std::optional<QRectF> rect;
+    GpUnit unit = UnitPixel;
+};
+
+struct Extras {
+    GpImageAttributes attributes = 0;
+    DrawImageAbort callback = nullptr;
+    void* callbackData = nullptr;
+};
+
+Result<void> finitePoints(const DestinationPoints& points) {
+    for (const QPointF& p : points) {
+        if (auto checked = requireFinite(p.x(), p.y()); !checked) {
+            return checked;
+        }
+    }
+    return success();
+}
+
+GpStatus draw(GpGraphics graphics, GpImage image, Result<Destination> destination, Source source,
+              Extras extras = {}) {
+    return onObject<Graphics>(
+        graphics, [&](Graphics& surface, HandleTable& objects) -> Result<void> {
+            Result<Bitmap*> bitmap = objects.find<Bitmap>(image);
+            if (!bitmap) {
+                return bitmap.error();
+            }
+            const ImageAttributes* attributes = nullptr;
+            if (extras.attributes != 0) {
+                Result<ImageAttributes*> found = objects.find<ImageAttributes>(extras.attributes);
+                if (!found) {
+                    return found.error();
+                }
+                attributes = *found;
+            }
+            if (!destination) {
+                return destination.error();
+            }
+            Bitmap& picture = **bitmap;
+            QRectF sourceRect(0, 0, picture.width(), picture.height());
+            if (source.rect) {
+                const QRectF r = *source.rect;
+                if (auto checked = requireFinite(r.x(), r.y(), r.width(), r.height()); !checked) {
+                    return checked;
+                }
+                Result<QRectF> pixels =
+                    sourceInPixels(r, source.unit, picture.dpiX(), picture.dpiY());
+                if (!pixels) {
+                    return pixels.error();
+                }
+                sourceRect = *pixels;
+            }
+            ImageDrawRequest request;
+            request.destination =
+                destination->points
+                    ? *destination->points
+                    : physicalDestination(surface, destination->at, sourceRect.size(),
+                                          picture.dpiX(), picture.dpiY());
+            if (auto checked = finitePoints(request.destination); !checked) {
+                return checked;
+            }
+            request.source = sourceRect;
+            request.attributes = attributes;
+            request.callback = extras.callback;
+            request.callbackData = extras.callbackData;
+            return drawImage(surface, objects, picture, request);
+        });
+}
+
+Result<Destination> atPoint(REAL x, REAL y) {
+    if (auto checked = requireFinite(x, y); !checked) {
+        return checked.error();
+    }
+    return Destination{std::nullopt, QPointF(x, y)};
+}
+
+Result<Destination> inRect(REAL x, REAL y, REAL width, REAL height) {
+    if (auto checked = requireFinite(x, y, width, height); !checked) {
+        return checked.error();
+    }
+    return Destination{rectDestination(QRectF(x, y, width, height)), {}};
+}
+
+template <typename Point> Result<Destination> throughPoints(const Point* points, INT count) {
+    if (points == nullptr) {
+        return invalidArgument("null destination points");
+    }
+    if (count != 3) {
+        return invalidArgument("destination needs exactly three points");
+    }
+    DestinationPoints to;
+    for (std::size_t i = 0; i < to.size(); ++i) {
+        to[i] = QPointF(points[i].X, points[i].Y);
+    }
+    return Destination{to, {}};
+}
+
+Source sourceRect(REAL x, REAL y, REAL width, REAL height, GpUnit unit) {
+    return Source{QRectF(x, y, width, height), unit};
+}
+
+} // namespace
+
+extern "C" {
+
+GpStatus GdipDrawImage(GpGraphics graphics, GpImage image, REAL x, REAL y) {
+    return draw(graphics, image, atPoint(x, y), {});
+}
+
+GpStatus GdipDrawImageI(GpGraphics graphics, GpImage image, INT x, INT y) {
+    return draw(graphics, image, atPoint(static_cast<REAL>(x), static_cast<REAL>(y)), {});
+}
+
+GpStatus GdipDrawImageRect(GpGraphics graphics, GpImage image, REAL x, REAL y, REAL width,
+                           REAL height) {
+    return draw(graphics, image, inRect(x, y, width, height), {});
+}
+
+GpStatus GdipDrawImageRectI(GpGraphics graphics, GpImage image, INT x, INT y, INT width,
+                            INT height) {
+    return draw(graphics, image,
+                inRect(static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(width),
+                       static_cast<REAL>(height)),
+                {});
+}
+
+GpStatus GdipDrawImagePoints(GpGraphics graphics, GpImage image, const GpPointF* dstpoints,
+                             INT count) {
+    return draw(graphics, image, throughPoints(dstpoints, count), {});
+}
+
+GpStatus GdipDrawImagePointsI(GpGraphics graphics, GpImage image, const GpPoint* dstpoints,
+                              INT count) {
+    return draw(graphics, image, throughPoints(dstpoints, count), {});
+}
+
+GpStatus GdipDrawImagePointRect(GpGraphics graphics, GpImage image, REAL x, REAL y, REAL srcx,
+                                REAL srcy, REAL srcwidth, REAL srcheight, GpUnit srcUnit) {
+    return draw(graphics, image, atPoint(x, y),
+                sourceRect(srcx, srcy, srcwidth, srcheight, srcUnit));
+}
+
+GpStatus GdipDrawImagePointRectI(GpGraphics graphics, GpImage image, INT x, INT y, INT srcx,
+                                 INT srcy, INT srcwidth, INT srcheight, GpUnit srcUnit) {
+    return GdipDrawImagePointRect(graphics, image, static_cast<REAL>(x), static_cast<REAL>(y),
+                                  static_cast<REAL>(srcx), static_cast<REAL>(srcy),
+                                  static_cast<REAL>(srcwidth), static_cast<REAL>(srcheight),
+                                  srcUnit);
+}
+
+GpStatus GdipDrawImageRectRect(GpGraphics graphics, GpImage image, REAL dstx, REAL dsty,
+                               REAL dstwidth, REAL dstheight, REAL srcx, REAL srcy, REAL srcwidth,
+                               REAL srcheight, GpUnit srcUnit, GpImageAttributes imageAttributes,
+                               DrawImageAbort callback, void* callbackData) {
+    return draw(graphics, image, inRect(dstx, dsty, dstwidth, dstheight),
+                sourceRect(srcx, srcy, srcwidth, srcheight, srcUnit),
+                {imageAttributes, callback, callbackData});
+}
+
+GpStatus GdipDrawImageRectRectI(GpGraphics graphics, GpImage image, INT dstx, INT dsty,
+                                INT dstwidth, INT dstheight, INT srcx, INT srcy, INT srcwidth,
+                                INT srcheight, GpUnit srcUnit, GpImageAttributes imageAttributes,
+                                DrawImageAbort callback, void* callbackData) {
+    return GdipDrawImageRectRect(graphics, image, static_cast<REAL>(dstx), static_cast<REAL>(dsty),
+                                 static_cast<REAL>(dstwidth), static_cast<REAL>(dstheight),
+                                 static_cast<REAL>(srcx), static_cast<REAL>(srcy),
+                                 static_cast<REAL>(srcwidth), static_cast<REAL>(srcheight), srcUnit,
+                                 imageAttributes, callback, callbackData);
+}
+
+GpStatus GdipDrawImagePointsRect(GpGraphics graphics, GpImage image, const GpPointF* points,
+                                 INT count, REAL srcx, REAL srcy, REAL srcwidth, REAL srcheight,
+                                 GpUnit srcUnit, GpImageAttributes imageAttributes,
+                                 DrawImageAbort callback, void* callbackData) {
+    return draw(graphics, image, throughPoints(points, count),
+                sourceRect(srcx, srcy, srcwidth, srcheight, srcUnit),
+                {imageAttributes, callback, callbackData});
+}
+
+GpStatus GdipDrawImagePointsRectI(GpGraphics graphics, GpImage image, const GpPoint* points,
+                                  INT count, INT srcx, INT srcy, INT srcwidth, INT srcheight,
+                                  GpUnit srcUnit, GpImageAttributes imageAttributes,
+                                  DrawImageAbort callback, void* callbackData) {
+    return draw(graphics, image, throughPoints(points, count),
+                sourceRect(static_cast<REAL>(srcx), static_cast<REAL>(srcy),
+                           static_cast<REAL>(srcwidth), static_cast<REAL>(srcheight), srcUnit),
+                {imageAttributes, callback, callbackData});
+}
+
+GpStatus GdipCreateCachedBitmap(GpBitmap bitmap, GpGraphics graphics,
+                                GpCachedBitmap* cachedBitmap) {
+    clearOutput(cachedBitmap);
+    return onObject<Bitmap>(bitmap, [&](Bitmap& picture, HandleTable& objects) -> Result<void> {
+        Result<Graphics*> surface = objects.find<Graphics>(graphics);
+        if (!surface) {
+            return surface.error();
+        }
+        if (auto checked = requirePointer(cachedBitmap); !checked) {
+            return checked;
+        }
+        auto cached = CachedBitmap::create(picture);
+        if (!cached) {
+            return cached.error();
+        }
+        return publish(objects, std::move(*cached), cachedBitmap);
+    });
+}
+
+GpStatus GdipDeleteCachedBitmap(GpCachedBitmap cachedBitmap) {
+    return guarded([&](HandleTable& objects) {
+        return objects.erase(cachedBitmap, ObjectKind::CachedBitmap);
+    });
+}
+
+GpStatus GdipDrawCachedBitmap(GpGraphics graphics, GpCachedBitmap cachedBitmap, INT x, INT y) {
+    return onObject<Graphics>(
+        graphics, [&](Graphics& surface, HandleTable& objects) -> Result<void> {
+            Result<CachedBitmap*> cached = objects.find<CachedBitmap>(cachedBitmap);
+            if (!cached) {
+                return cached.error();
+            }
+            return drawCachedBitmap(surface, objects, **cached, x, y);
+        });
+}
+
+} // extern "C"
