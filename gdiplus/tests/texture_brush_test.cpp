@@ -136,6 +136,38 @@ TEST_F(TextureBrushTest, PicturesOfOtherFormatsPaintTheirOwnColours) {
     }
 }
 
+TEST_F(TextureBrushTest, ThirtyTwoBitRgbPicturesPaintOpaqueWhateverTheirSpareByteHolds) {
+    // The fourth byte of a 32bppRGB pixel is not alpha: callers leave
+    // anything there.
+    std::array<std::uint32_t, 4> pixels{0x00112233, 0x7F445566, 0x01778899, 0x00AABBCC};
+    GpBitmap picture = 0;
+    ASSERT_EQ(GdipCreateBitmapFromScan0(2, 2, 8, PixelFormat32bppRGB,
+                                        reinterpret_cast<BYTE*>(pixels.data()), &picture),
+              Ok);
+    // Qt fetches textures by different paths for tiled, clamped and
+    // scaled pictures.
+    for (const auto& [wrap, scale] :
+         {std::pair{WrapModeTile, 1}, std::pair{WrapModeClamp, 1}, std::pair{WrapModeTile, 2}}) {
+        SCOPED_TRACE(std::to_string(wrap) + " at scale " + std::to_string(scale));
+        GpTexture brush = 0;
+        ASSERT_EQ(GdipCreateTexture(picture, wrap, &brush), Ok);
+        ASSERT_EQ(GdipScaleTextureTransform(brush, static_cast<REAL>(scale),
+                                            static_cast<REAL>(scale), MatrixOrderPrepend),
+                  Ok);
+        Canvas canvas(2 * scale, 2 * scale);
+        ASSERT_EQ(GdipSetInterpolationMode(canvas.graphics, InterpolationModeNearestNeighbor), Ok);
+        ASSERT_EQ(GdipFillRectangleI(canvas.graphics, brush, 0, 0, 2 * scale, 2 * scale), Ok);
+        for (INT y = 0; y < 2; ++y) {
+            for (INT x = 0; x < 2; ++x) {
+                EXPECT_EQ(canvas.at(x * scale, y * scale),
+                          pixels[static_cast<std::size_t>(y * 2 + x)] | 0xFF000000u)
+                    << x << ", " << y;
+            }
+        }
+        EXPECT_EQ(GdipDeleteBrush(brush), Ok);
+    }
+}
+
 TEST_F(TextureBrushTest, TransparentPicturePixelsStayTransparentInsideTheDisc) {
     Picture picture({0x00000000, 0x00000000, 0x00000000, 0x00000000}, 2);
     Canvas canvas(2, 2);
