@@ -1,12 +1,17 @@
 # Settings shared by every target the project builds itself.
 
-# Warnings are errors for our own code only; third-party headers come in as SYSTEM.
+# Our own code is built with many warnings; third-party headers come in as
+# SYSTEM. With VELLUMARK_WERROR (the test command and the benchmarks turn it
+# on) they are errors; off by default, so that a newer compiler's new warning
+# never breaks a user's build.
 function(vellumark_warnings target)
     target_compile_options(${target} PRIVATE
         -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
         -Wcast-align -Wunused -Woverloaded-virtual -Wconversion -Wsign-conversion
-        -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough
-        -Werror)
+        -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
+    if(VELLUMARK_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         # GCC 12 reports false positives of these inside libstdc++ at -O2.
         target_compile_options(${target} PRIVATE -Wno-null-dereference -Wno-stringop-overflow)
@@ -15,7 +20,10 @@ endfunction()
 
 # C code (rare: fuzz entry points, C API checks) gets the C-compatible subset.
 function(vellumark_c_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+    if(VELLUMARK_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
 endfunction()
 
 if(VELLUMARK_SANITIZE)
