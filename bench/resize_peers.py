@@ -16,7 +16,6 @@ ctypes.
 """
 
 import ctypes
-import ctypes.util
 import json
 import os
 import pathlib
@@ -25,6 +24,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+import peers
 
 HERE = pathlib.Path(__file__).resolve().parent
 ROOT = HERE.parent
@@ -71,14 +72,11 @@ def median_ms(run, runs):
     return statistics.median(samples), result
 
 
-class VipsResize:
+class VipsResize(peers.Vips):
+    """peers.py's libvips binding, with the calls a resize of raw bytes needs."""
+
     def __init__(self):
-        self.lib = ctypes.CDLL(ctypes.util.find_library("vips") or "libvips.so.42")
-        self.gobject = ctypes.CDLL(ctypes.util.find_library("gobject-2.0"))
-        self.glib = ctypes.CDLL(ctypes.util.find_library("glib-2.0"))
-        self.lib.vips_init.argtypes = [ctypes.c_char_p]
-        if self.lib.vips_init(b"resize_peers") != 0:
-            raise RuntimeError("vips_init failed")
+        super().__init__()
         self.lib.vips_image_new_from_memory.restype = ctypes.c_void_p
         self.lib.vips_image_new_from_memory.argtypes = [
             ctypes.c_void_p, ctypes.c_size_t, ctypes.c_int, ctypes.c_int, ctypes.c_int,
@@ -86,9 +84,6 @@ class VipsResize:
         self.lib.vips_image_write_to_memory.restype = ctypes.c_void_p
         self.lib.vips_image_write_to_memory.argtypes = [ctypes.c_void_p,
                                                         ctypes.POINTER(ctypes.c_size_t)]
-        self.lib.vips_error_buffer.restype = ctypes.c_char_p
-        self.gobject.g_object_unref.argtypes = [ctypes.c_void_p]
-        self.glib.g_free.argtypes = [ctypes.c_void_p]
 
     def resize(self, data):
         lib = self.lib
