@@ -1420,6 +1420,238 @@ GDIPAPI GpStatus GdipGetImageAttributesAdjustedPalette(GpImageAttributes imageat
                                                        ColorPalette* colorPalette,
                                                        ColorAdjustType colorAdjustType);
 
+/* ---- Text: font families, collections and fonts ------------------------------
+ * Families are matched through fontconfig: exact family names, their
+ * localized aliases (the Chinese names of a CJK family) and the three generic
+ * families. Design-unit metrics come from the font file's own tables (head,
+ * hhea, OS/2). Text needs Qt's font database: a process that uses Qt itself
+ * creates its QGuiApplication before the first text call; otherwise the
+ * library starts an offscreen one of its own, which lives as long as the
+ * process. */
+typedef uint16_t LANGID;
+typedef uint16_t UINT16;
+
+#define LF_FACESIZE 32
+
+typedef INT GpFontStyle;
+enum {
+    FontStyleRegular = 0,
+    FontStyleBold = 1,
+    FontStyleItalic = 2,
+    FontStyleBoldItalic = 3,
+    FontStyleUnderline = 4,
+    FontStyleStrikeout = 8
+};
+
+/* The logical-font records of the Windows side (LONG is 32-bit there). */
+typedef struct LOGFONTA {
+    int32_t lfHeight;
+    int32_t lfWidth;
+    int32_t lfEscapement;
+    int32_t lfOrientation;
+    int32_t lfWeight;
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    char lfFaceName[LF_FACESIZE];
+} LOGFONTA;
+
+typedef struct LOGFONTW {
+    int32_t lfHeight;
+    int32_t lfWidth;
+    int32_t lfEscapement;
+    int32_t lfOrientation;
+    int32_t lfWeight;
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    WCHAR lfFaceName[LF_FACESIZE];
+} LOGFONTW;
+
+/* fontCollection 0 looks in the installed fonts. */
+GDIPAPI GpStatus GdipCreateFontFamilyFromName(const WCHAR* name, GpFontCollection fontCollection,
+                                              GpFontFamily* fontFamily);
+GDIPAPI GpStatus GdipDeleteFontFamily(GpFontFamily fontFamily);
+GDIPAPI GpStatus GdipCloneFontFamily(GpFontFamily fontFamily, GpFontFamily* clonedFontFamily);
+GDIPAPI GpStatus GdipGetGenericFontFamilySansSerif(GpFontFamily* nativeFamily);
+GDIPAPI GpStatus GdipGetGenericFontFamilySerif(GpFontFamily* nativeFamily);
+GDIPAPI GpStatus GdipGetGenericFontFamilyMonospace(GpFontFamily* nativeFamily);
+/* The family's name in the language (0 for the primary name), cut to
+ * LF_FACESIZE - 1 code units and ended with a NUL. A language the family has
+ * no name in gives the primary name. */
+GDIPAPI GpStatus GdipGetFamilyName(GpFontFamily family, WCHAR name[LF_FACESIZE], LANGID language);
+GDIPAPI GpStatus GdipIsStyleAvailable(GpFontFamily family, INT style, BOOL* isStyleAvailable);
+GDIPAPI GpStatus GdipGetEmHeight(GpFontFamily family, INT style, UINT16* emHeight);
+GDIPAPI GpStatus GdipGetCellAscent(GpFontFamily family, INT style, UINT16* cellAscent);
+GDIPAPI GpStatus GdipGetCellDescent(GpFontFamily family, INT style, UINT16* cellDescent);
+GDIPAPI GpStatus GdipGetLineSpacing(GpFontFamily family, INT style, UINT16* lineSpacing);
+
+GDIPAPI GpStatus GdipNewInstalledFontCollection(GpFontCollection* fontCollection);
+GDIPAPI GpStatus GdipNewPrivateFontCollection(GpFontCollection* fontCollection);
+/* Deletes the collection and sets *fontCollection to 0. Families made from
+ * it keep working. */
+GDIPAPI GpStatus GdipDeletePrivateFontCollection(GpFontCollection* fontCollection);
+GDIPAPI GpStatus GdipGetFontCollectionFamilyCount(GpFontCollection fontCollection, INT* numFound);
+/* Writes up to numSought new family handles, which the caller deletes. */
+GDIPAPI GpStatus GdipGetFontCollectionFamilyList(GpFontCollection fontCollection, INT numSought,
+                                                 GpFontFamily* gpfamilies, INT* numFound);
+GDIPAPI GpStatus GdipPrivateAddFontFile(GpFontCollection fontCollection, const WCHAR* filename);
+/* TrueType and OpenType data (fonts and collections), at most 64 MiB. */
+GDIPAPI GpStatus GdipPrivateAddMemoryFont(GpFontCollection fontCollection, const void* memory,
+                                          INT length);
+
+/* emSize is in `unit` (UnitDisplay is refused). */
+GDIPAPI GpStatus GdipCreateFont(GpFontFamily fontFamily, REAL emSize, INT style, INT unit,
+                                GpFont* font);
+/* A negative lfHeight is the em height, a positive one the cell height, in
+ * pixels of the device context (96 dpi for hdc 0). */
+GDIPAPI GpStatus GdipCreateFontFromLogfontA(HDC hdc, const LOGFONTA* logfont, GpFont* font);
+GDIPAPI GpStatus GdipCreateFontFromLogfontW(HDC hdc, const LOGFONTW* logfont, GpFont* font);
+GDIPAPI GpStatus GdipCloneFont(GpFont font, GpFont* cloneFont);
+GDIPAPI GpStatus GdipDeleteFont(GpFont font);
+/* A new family handle, which the caller deletes. */
+GDIPAPI GpStatus GdipGetFamily(GpFont font, GpFontFamily* family);
+GDIPAPI GpStatus GdipGetFontStyle(GpFont font, INT* style);
+GDIPAPI GpStatus GdipGetFontSize(GpFont font, REAL* size);
+GDIPAPI GpStatus GdipGetFontUnit(GpFont font, GpUnit* unit);
+/* The line spacing in the surface's page units; graphics 0 gives pixels at
+ * 96 dpi. */
+GDIPAPI GpStatus GdipGetFontHeight(GpFont font, GpGraphics graphics, REAL* height);
+GDIPAPI GpStatus GdipGetFontHeightGivenDPI(GpFont font, REAL dpi, REAL* height);
+GDIPAPI GpStatus GdipGetLogFontA(GpFont font, GpGraphics graphics, LOGFONTA* logfontA);
+GDIPAPI GpStatus GdipGetLogFontW(GpFont font, GpGraphics graphics, LOGFONTW* logfontW);
+
+/* ---- Text: string formats ---------------------------------------------------- */
+typedef INT GpStringFormatFlags;
+enum {
+    StringFormatFlagsDirectionRightToLeft = 0x00000001,
+    StringFormatFlagsDirectionVertical = 0x00000002,
+    StringFormatFlagsNoFitBlackBox = 0x00000004,
+    StringFormatFlagsDisplayFormatControl = 0x00000020,
+    StringFormatFlagsNoFontFallback = 0x00000400,
+    StringFormatFlagsMeasureTrailingSpaces = 0x00000800,
+    StringFormatFlagsNoWrap = 0x00001000,
+    StringFormatFlagsLineLimit = 0x00002000,
+    StringFormatFlagsNoClip = 0x00004000
+};
+
+typedef INT StringAlignment;
+enum { StringAlignmentNear = 0, StringAlignmentCenter = 1, StringAlignmentFar = 2 };
+
+typedef INT StringTrimming;
+enum {
+    StringTrimmingNone = 0,
+    StringTrimmingCharacter = 1,
+    StringTrimmingWord = 2,
+    StringTrimmingEllipsisCharacter = 3,
+    StringTrimmingEllipsisWord = 4,
+    StringTrimmingEllipsisPath = 5
+};
+
+typedef INT HotkeyPrefix;
+enum { HotkeyPrefixNone = 0, HotkeyPrefixShow = 1, HotkeyPrefixHide = 2 };
+
+typedef INT StringDigitSubstitute;
+enum {
+    StringDigitSubstituteUser = 0,
+    StringDigitSubstituteNone = 1,
+    StringDigitSubstituteNational = 2,
+    StringDigitSubstituteTraditional = 3
+};
+
+typedef struct CharacterRange {
+    INT First;
+    INT Length;
+} CharacterRange;
+
+/* At most this many measurable character ranges (more: ValueOverflow). */
+#define GDIP_MAX_CHARACTER_RANGES 32
+
+GDIPAPI GpStatus GdipCreateStringFormat(INT formatAttributes, LANGID language,
+                                        GpStringFormat* format);
+/* The two generic formats are one object each per process: changes made to
+ * them are seen by every later caller, and deleting them does nothing. */
+GDIPAPI GpStatus GdipStringFormatGetGenericDefault(GpStringFormat* format);
+GDIPAPI GpStatus GdipStringFormatGetGenericTypographic(GpStringFormat* format);
+GDIPAPI GpStatus GdipDeleteStringFormat(GpStringFormat format);
+GDIPAPI GpStatus GdipCloneStringFormat(GpStringFormat format, GpStringFormat* newFormat);
+GDIPAPI GpStatus GdipSetStringFormatFlags(GpStringFormat format, INT flags);
+GDIPAPI GpStatus GdipGetStringFormatFlags(GpStringFormat format, INT* flags);
+GDIPAPI GpStatus GdipSetStringFormatAlign(GpStringFormat format, StringAlignment align);
+GDIPAPI GpStatus GdipGetStringFormatAlign(GpStringFormat format, StringAlignment* align);
+GDIPAPI GpStatus GdipSetStringFormatLineAlign(GpStringFormat format, StringAlignment align);
+GDIPAPI GpStatus GdipGetStringFormatLineAlign(GpStringFormat format, StringAlignment* align);
+GDIPAPI GpStatus GdipSetStringFormatTrimming(GpStringFormat format, StringTrimming trimming);
+GDIPAPI GpStatus GdipGetStringFormatTrimming(GpStringFormat format, StringTrimming* trimming);
+GDIPAPI GpStatus GdipSetStringFormatHotkeyPrefix(GpStringFormat format, INT hotkeyPrefix);
+GDIPAPI GpStatus GdipGetStringFormatHotkeyPrefix(GpStringFormat format, INT* hotkeyPrefix);
+/* Tab stops are distances, each from the one before; the first from
+ * firstTabOffset. */
+GDIPAPI GpStatus GdipSetStringFormatTabStops(GpStringFormat format, REAL firstTabOffset, INT count,
+                                             const REAL* tabStops);
+GDIPAPI GpStatus GdipGetStringFormatTabStops(GpStringFormat format, INT count,
+                                             REAL* firstTabOffset, REAL* tabStops);
+GDIPAPI GpStatus GdipGetStringFormatTabStopCount(GpStringFormat format, INT* count);
+/* Stored and read back; digits are drawn as they are. */
+GDIPAPI GpStatus GdipSetStringFormatDigitSubstitution(GpStringFormat format, LANGID language,
+                                                      StringDigitSubstitute substitute);
+GDIPAPI GpStatus GdipGetStringFormatDigitSubstitution(GpStringFormat format, LANGID* language,
+                                                      StringDigitSubstitute* substitute);
+GDIPAPI GpStatus GdipGetStringFormatMeasurableCharacterRangeCount(GpStringFormat format,
+                                                                  INT* count);
+GDIPAPI GpStatus GdipSetStringFormatMeasurableCharacterRanges(GpStringFormat format,
+                                                              INT rangeCount,
+                                                              const CharacterRange* ranges);
+
+/* ---- Text: drawing and measuring ---------------------------------------------
+ * A length of -1 means the text ends at its first NUL. format 0 is the
+ * generic default format. Text is laid out in world units: the font's size
+ * goes through the surface's page unit and resolution, and what is drawn
+ * goes through the world transform and is cut by the clip. */
+GDIPAPI GpStatus GdipDrawString(GpGraphics graphics, const WCHAR* string, INT length, GpFont font,
+                                const GpRectF* layoutRect, GpStringFormat stringFormat,
+                                GpBrush brush);
+/* codepointsFitted and linesFilled may be null. */
+GDIPAPI GpStatus GdipMeasureString(GpGraphics graphics, const WCHAR* string, INT length,
+                                   GpFont font, const GpRectF* layoutRect,
+                                   GpStringFormat stringFormat, GpRectF* boundingBox,
+                                   INT* codepointsFitted, INT* linesFilled);
+/* regionCount must equal the format's measurable range count; each region
+ * receives its range's area, in world coordinates. */
+GDIPAPI GpStatus GdipMeasureCharacterRanges(GpGraphics graphics, const WCHAR* string, INT length,
+                                            GpFont font, const GpRectF* layoutRect,
+                                            GpStringFormat stringFormat, INT regionCount,
+                                            GpRegion* regions);
+
+typedef INT DriverStringOptions;
+enum {
+    DriverStringOptionsCmapLookup = 1,
+    DriverStringOptionsVertical = 2,
+    DriverStringOptionsRealizedAdvance = 4,
+    DriverStringOptionsLimitSubpixel = 8
+};
+
+/* positions holds one baseline origin per code unit (only the first with
+ * DriverStringOptionsRealizedAdvance). Without DriverStringOptionsCmapLookup
+ * the code units are glyph indices. matrix (0 for none) transforms the
+ * glyphs. */
+GDIPAPI GpStatus GdipDrawDriverString(GpGraphics graphics, const UINT16* text, INT length,
+                                      GpFont font, GpBrush brush, const GpPointF* positions,
+                                      INT flags, GpMatrix matrix);
+GDIPAPI GpStatus GdipMeasureDriverString(GpGraphics graphics, const UINT16* text, INT length,
+                                         GpFont font, const GpPointF* positions, INT flags,
+                                         GpMatrix matrix, GpRectF* boundingBox);
+
 #ifdef __cplusplus
 }
 #endif
