@@ -93,6 +93,61 @@ Result<void> DevicePainter::fill(const QPainterPath& shape, const DevicePaint& p
     });
 }
 
+Result<void> DevicePainter::drawGlyphs(const std::vector<GlyphPlacement>& glyphs,
+                                       const DevicePaint& paint,
+                                       const std::optional<QPainterPath>& deviceClip,
+                                       bool antialiased) {
+    QRectF bounds;
+    for (const GlyphPlacement& placed : glyphs) {
+        bounds |= placed.toDevice.mapRect(placed.run.boundingRect());
+    }
+    if (deviceClip) {
+        bounds &= deviceClip->boundingRect();
+    }
+    if (paint.extentRect) {
+        bounds &= QRectF(*paint.extentRect);
+    }
+    if (bounds.isEmpty()) {
+        return success();
+    }
+    return paintArea(bounds, [&](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing, antialiased);
+        painter.setRenderHint(QPainter::TextAntialiasing, antialiased);
+        if (paint.extentRect) {
+            painter.setClipRect(*paint.extentRect, Qt::IntersectClip);
+        } else if (paint.extent) {
+            painter.setClipPath(*paint.extent, Qt::IntersectClip);
+        }
+        if (deviceClip) {
+            painter.setClipPath(*deviceClip, Qt::IntersectClip);
+        }
+        for (const GlyphPlacement& placed : glyphs) {
+            painter.save();
+            painter.setTransform(placed.toDevice, true);
+            // The brush is placed in device pixels; undo the glyphs'
+            // transform for it.
+            QBrush brush = paint.brush;
+            if (brush.style() != Qt::SolidPattern) {
+                brush.setTransform(brush.transform() * placed.toDevice.inverted());
+            }
+            if (antialiased) {
+                painter.setPen(QPen(brush, 0));
+                painter.drawGlyphRun(QPointF(0, 0), placed.run);
+            } else {
+                const QRawFont font = placed.run.rawFont();
+                const QList<quint32> indexes = placed.run.glyphIndexes();
+                const QList<QPointF> positions = placed.run.positions();
+                QPainterPath outlines;
+                for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i) {
+                    outlines.addPath(font.pathForGlyph(indexes[i]).translated(positions[i]));
+                }
+                painter.fillPath(outlines, brush);
+            }
+            painter.restore();
+        }
+    });
+}
+
 Result<void> DevicePainter::clear(ARGB color) {
     const QRectF everything(0, 0, raster_.width, raster_.height);
     return paintArea(everything, [&](QPainter& painter) {

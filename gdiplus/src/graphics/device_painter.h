@@ -9,8 +9,12 @@
 #include "graphics/render_settings.h"
 #include "region/region.h"
 
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
+#include <optional>
+#include <vector>
 
 namespace vellumark::gdiplus {
 
@@ -26,6 +30,16 @@ public:
     // Fills the shape; a pixel is painted when its centre is inside (or by
     // coverage when anti-aliasing).
     Result<void> fill(const QPainterPath& shape, const DevicePaint& paint);
+    // Draws glyph runs, each through its transform to device pixels, with
+    // the paint's brush; `deviceClip`, when given, cuts them further.
+    // Aliased text is filled from the glyph outlines with no coverage, so
+    // every pixel is either painted or not.
+    struct GlyphPlacement {
+        QGlyphRun run;
+        QTransform toDevice;
+    };
+    Result<void> drawGlyphs(const std::vector<GlyphPlacement>& glyphs, const DevicePaint& paint,
+                            const std::optional<QPainterPath>& deviceClip, bool antialiased);
     // Sets every pixel inside the clip to `color`, compositing ignored.
     Result<void> clear(ARGB color);
 

@@ -5,6 +5,8 @@
 #include "graphics/surface_raster.h"
 #include "image/bitmap.h"
 
+#include <cmath>
+
 namespace vellumark::gdiplus {
 
 Result<SurfaceDrawing> SurfaceDrawing::open(const Graphics& graphics, const HandleTable& objects) {
@@ -47,6 +49,49 @@ Result<void> SurfaceDrawing::stroke(const QPainterPath& world, const Pen& pen) c
         pen.outline(world, graphics_->deviceTransform(),
                     Graphics::pixelsPerUnit(pen.unit(), graphics_->dpiX()));
     return fillDevice(outline, pen.brush());
+}
+
+Result<void> SurfaceDrawing::drawGlyphs(const std::vector<WorldGlyphs>& glyphs, const Brush& brush,
+                                        const std::optional<QRectF>& worldClip) const {
+    const QTransform device = graphics_->deviceTransform();
+    Result<DevicePaint> paint = devicePaintFor(brush, device);
+    if (!paint) {
+        return paint.error();
+    }
+    const GpTextRenderingHint hint = graphics_->settings().textRenderingHint;
+    const bool antialiased = hint != TextRenderingHintSingleBitPerPixel &&
+                             hint != TextRenderingHintSingleBitPerPixelGridFit;
+    const bool gridFit = hint == TextRenderingHintSystemDefault ||
+                         hint == TextRenderingHintSingleBitPerPixelGridFit ||
+                         hint == TextRenderingHintAntiAliasGridFit ||
+                         hint == TextRenderingHintClearTypeGridFit;
+    const qreal shift = gridShift();
+    const QTransform toGrid = QTransform::fromTranslate(shift, shift);
+    std::vector<DevicePainter::GlyphPlacement> placed;
+    placed.reserve(glyphs.size());
+    for (const WorldGlyphs& glyph : glyphs) {
+        QTransform toDevice = glyph.toWorld * device * toGrid;
+        // Grid fitting puts each run's first glyph on a whole pixel when
+        // the text is not turned.
+        const QList<QPointF> positions = glyph.run.positions();
+        if (gridFit && !positions.isEmpty() && toDevice.type() <= QTransform::TxScale) {
+            const QPointF origin = toDevice.map(positions.front());
+            toDevice *= QTransform::fromTranslate(std::round(origin.x()) - origin.x(),
+                                                  std::round(origin.y()) - origin.y());
+        }
+        placed.push_back(DevicePainter::GlyphPlacement{glyph.run, toDevice});
+    }
+    std::optional<QPainterPath> deviceClip;
+    if (worldClip) {
+        QPainterPath clip;
+        clip.addRect(*worldClip);
+        // Cut to the raster first: an unlimited side is a huge number.
+        QPainterPath raster;
+        raster.addRect(QRectF(-1, -1, raster_.width + 2, raster_.height + 2));
+        deviceClip = (device * toGrid).map(clip).intersected(raster);
+    }
+    return DevicePainter(raster_, graphics_->settings(), graphics_->drawingClip(), shift)
+        .drawGlyphs(placed, *paint, deviceClip, antialiased);
 }
 
 Result<void> SurfaceDrawing::clear(ARGB color) const {

@@ -10,7 +10,11 @@
 #include "graphics/raster_view.h"
 #include "pen/pen.h"
 
+#include <QGlyphRun>
 #include <QPainterPath>
+#include <QTransform>
+#include <optional>
+#include <vector>
 
 namespace vellumark::gdiplus {
 
@@ -27,6 +31,14 @@ public:
     // Strokes a world-space outline with the pen.
     Result<void> stroke(const QPainterPath& world, const Pen& pen) const;
     Result<void> clear(ARGB color) const;
+    // Draws glyph runs placed in world coordinates, cut to `worldClip` when
+    // given, rendered as the surface's text rendering hint says.
+    struct WorldGlyphs {
+        QGlyphRun run;
+        QTransform toWorld;
+    };
+    Result<void> drawGlyphs(const std::vector<WorldGlyphs>& glyphs, const Brush& brush,
+                            const std::optional<QRectF>& worldClip) const;
 
 private:
     // How far device shapes move onto Qt's pixel grid.

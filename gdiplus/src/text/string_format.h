@@ -33,8 +33,8 @@ struct TextFormatSettings {
     static TextFormatSettings genericDefault() { return {}; }
     static TextFormatSettings genericTypographic() {
         TextFormatSettings settings;
-        settings.flags = StringFormatFlagsNoFitBlackBox | StringFormatFlagsLineLimit |
-                         StringFormatFlagsNoClip;
+        settings.flags =
+            StringFormatFlagsNoFitBlackBox | StringFormatFlagsLineLimit | StringFormatFlagsNoClip;
         settings.trimming = StringTrimmingNone;
         settings.padded = false;
         return settings;

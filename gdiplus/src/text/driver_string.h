@@ -1,0 +1,29 @@
+// Driver strings: glyphs placed one by one at positions the caller gives,
+// with no shaping, wrapping or fallback.
+#pragma once
+
+#include "core/result.h"
+#include "gdiplus/gdiplus.h"
+#include "text/font.h"
+
+#include <QGlyphRun>
+#include <QRectF>
+#include <QTransform>
+
+namespace vellumark::gdiplus {
+
+struct DriverGlyphs {
+    // Glyphs at layout size; `toWorld` scales them to the em size and
+    // applies the caller's matrix.
+    QGlyphRun run;
+    QTransform toWorld;
+    // The cells of the glyphs (advance by ascent plus descent), world units.
+    QRectF bounds;
+};
+
+// `units` code units, `positions` one per unit (only the first with
+// DriverStringOptionsRealizedAdvance); the caller has checked the pointers.
+DriverGlyphs layDriverString(const UINT16* units, int count, const Font& font, qreal emWorld,
+                             const GpPointF* positions, INT flags, const QTransform& matrix);
+
+} // namespace vellumark::gdiplus

@@ -1,0 +1,422 @@
+#include "text/text_layout.h"
+
+#include <QTextOption>
+#include <algorithm>
+#include <cmath>
+
+namespace vellumark::gdiplus {
+
+namespace {
+
+// Layout pixels standing for "no limit": within Qt's fixed-point range even
+// at the layout size.
+constexpr qreal kUnlimitedPixels = 8.0e6;
+// World units standing for "no limit" in the clip rectangle.
+constexpr qreal kUnlimitedWorld = 1.0e9;
+// Trimming looks at no more of a paragraph than this: more could never fit
+// on one line anyway.
+constexpr int kMaxTrimmedCharacters = 4096;
+// Default tab stops, in ems, when the format sets none.
+constexpr qreal kDefaultTabEms = 4.0;
+constexpr qreal kTolerance = 1e-4;
+
+const QString& ellipsis() {
+    static const QString text(QChar(0x2026));
+    return text;
+}
+
+// The text as shown: with a hot-key prefix format, '&' marks the next
+// character (underlined when shown) and disappears; "&&" shows one '&'.
+struct DisplayText {
+    QString text;
+    std::vector<int> toSource;
+    std::vector<int> underlined;
+};
+
+DisplayText displayTextOf(QStringView text, HotkeyPrefix prefix) {
+    DisplayText display;
+    display.text.reserve(text.size());
+    display.toSource.reserve(static_cast<std::size_t>(text.size()) + 1);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (prefix != HotkeyPrefixNone && text[i] == QLatin1Char('&')) {
+            if (i + 1 == text.size()) {
+                break;
+            }
+            ++i;
+            if (prefix == HotkeyPrefixShow && text[i] != QLatin1Char('&')) {
+                display.underlined.push_back(static_cast<int>(display.text.size()));
+            }
+        }
+        display.toSource.push_back(static_cast<int>(i));
+        display.text.append(text[i]);
+    }
+    display.toSource.push_back(static_cast<int>(text.size()));
+    return display;
+}
+
+qreal alignmentFactor(StringAlignment alignment) {
+    switch (alignment) {
+    case StringAlignmentCenter:
+        return 0.5;
+    case StringAlignmentFar:
+        return 1.0;
+    default:
+        return 0.0;
+    }
+}
+
+QTextOption optionsFor(const TextFormatSettings& format, qreal scale, bool wrap) {
+    QTextOption options;
+    options.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    options.setTextDirection(format.has(StringFormatFlagsDirectionRightToLeft) ? Qt::RightToLeft
+                                                                               : Qt::LeftToRight);
+    // Lines are placed here, not by Qt.
+    options.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    options.setUseDesignMetrics(true);
+    if (format.has(StringFormatFlagsMeasureTrailingSpaces)) {
+        options.setFlags(QTextOption::IncludeTrailingSpaces);
+    }
+    if (format.tabStops.empty()) {
+        options.setTabStopDistance(kDefaultTabEms * Font::kLayoutPixelSize);
+    } else {
+        QList<QTextOption::Tab> tabs;
+        qreal position = static_cast<qreal>(format.firstTabOffset);
+        for (REAL distance : format.tabStops) {
+            position += static_cast<qreal>(distance);
+            tabs.append(QTextOption::Tab(position / scale, QTextOption::LeftTab));
+        }
+        options.setTabs(tabs);
+        options.setTabStopDistance(
+            std::max(static_cast<qreal>(format.tabStops.back()) / scale, 1.0));
+    }
+    return options;
+}
+
+QFont layoutFontFor(const Font& font, const TextFormatSettings& format) {
+    QFont qtFont = font.layoutFont();
+    if (format.has(StringFormatFlagsNoFontFallback)) {
+        qtFont.setStyleStrategy(QFont::NoFontMerging);
+    }
+    return qtFont;
+}
+
+// One line of text with no wrapping.
+std::shared_ptr<QTextLayout> singleLine(const QString& text, const QFont& font,
+                                        const QTextOption& options) {
+    auto layout = std::make_shared<QTextLayout>(text, font);
+    layout->setTextOption(options);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (line.isValid()) {
+        line.setLineWidth(kUnlimitedPixels);
+        line.setPosition(QPointF(0, 0));
+    }
+    layout->endLayout();
+    return layout;
+}
+
+qreal naturalWidth(const QTextLayout& layout) {
+    return layout.lineCount() > 0 ? layout.lineAt(0).naturalTextWidth() : 0.0;
+}
+
+// The largest n in [low, high] for which fits(n) holds, fits being
+// monotonic and fits(low) assumed.
+template <typename Fits> int largestFitting(int low, int high, Fits&& fits) {
+    while (low < high) {
+        const int middle = low + (high - low + 1) / 2;
+        if (fits(middle)) {
+            low = middle;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return low;
+}
+
+} // namespace
+
+TextLayout TextLayout::lay(QStringView text, const Font& font, qreal emWorld,
+                           const TextFormatSettings& format, const QRectF& rect) {
+    TextLayout out;
+    const bool vertical = format.has(StringFormatFlagsDirectionVertical);
+    const bool wrap = !format.has(StringFormatFlagsNoWrap);
+    out.scale_ = emWorld / Font::kLayoutPixelSize;
+    out.lineSpacing_ = font.lineSpacing(emWorld);
+    out.ascent_ = font.ascent(emWorld);
+    out.padding_ = format.padded ? emWorld / 6.0 : 0.0;
+    const qreal frameWidth = vertical ? rect.height() : rect.width();
+    const qreal frameHeight = vertical ? rect.width() : rect.height();
+    out.frame_ = vertical ? QTransform(0, 1, -1, 0, rect.x() + rect.width(), rect.y())
+                          : QTransform::fromTranslate(rect.x(), rect.y());
+    const bool widthLimited = frameWidth > 0;
+    const qreal available = std::max(frameWidth - 2 * out.padding_, 0.0);
+    const qreal lineWidth = widthLimited && wrap
+                                ? std::min(available / out.scale_, kUnlimitedPixels)
+                                : kUnlimitedPixels;
+    std::optional<std::size_t> maxLines;
+    if (frameHeight > 0 && out.lineSpacing_ > 0) {
+        const qreal fit = frameHeight / out.lineSpacing_;
+        maxLines = static_cast<std::size_t>(format.has(StringFormatFlagsLineLimit)
+                                                ? std::floor(fit + kTolerance)
+                                                : std::ceil(fit - kTolerance));
+    }
+
+    DisplayText display = displayTextOf(text, format.hotkeyPrefix);
+    out.displayToSource_ = std::move(display.toSource);
+    out.sourceToDisplay_.assign(static_cast<std::size_t>(text.size()) + 1, 0);
+    {
+        std::size_t shown = 0;
+        for (std::size_t source = 0; source < out.sourceToDisplay_.size(); ++source) {
+            while (out.displayToSource_[shown] < static_cast<int>(source)) {
+                ++shown;
+            }
+            out.sourceToDisplay_[source] = static_cast<int>(shown);
+        }
+    }
+    const QString& shownText = display.text;
+    const QFont qtFont = layoutFontFor(font, format);
+    const QTextOption options = optionsFor(format, out.scale_, wrap);
+
+    // Paragraphs, split at line feeds (a carriage return before one goes
+    // with it), each shaped and broken into lines by Qt.
+    bool overflow = false;
+    const int textEnd = static_cast<int>(shownText.size());
+    int start = 0;
+    while (!shownText.isEmpty()) {
+        int next = static_cast<int>(shownText.indexOf(QLatin1Char('\n'), start));
+        const bool lastParagraph = next < 0;
+        next = lastParagraph ? textEnd : next;
+        int end = next;
+        if (end > start && shownText[end - 1] == QLatin1Char('\r')) {
+            --end;
+        }
+        next = lastParagraph ? textEnd : next + 1;
+        if (maxLines && out.lines_.size() >= *maxLines) {
+            overflow = true;
+            break;
+        }
+        auto layout = std::make_shared<QTextLayout>(shownText.mid(start, end - start), qtFont);
+        layout->setTextOption(options);
+        QList<QTextLayout::FormatRange> underlines;
+        for (int at : display.underlined) {
+            if (at >= start && at < end) {
+                QTextLayout::FormatRange range;
+                range.start = at - start;
+                range.length = 1;
+                range.format.setFontUnderline(true);
+                underlines.append(range);
+            }
+        }
+        layout->setFormats(underlines);
+        layout->beginLayout();
+        int laidTo = start;
+        for (;;) {
+            if (maxLines && out.lines_.size() >= *maxLines) {
+                overflow = laidTo < end || !lastParagraph;
+                break;
+            }
+            QTextLine line = layout->createLine();
+            if (!line.isValid()) {
+                break;
+            }
+            line.setLineWidth(lineWidth);
+            line.setPosition(QPointF(0, 0));
+            Line placed;
+            placed.layout = layout;
+            placed.lineIndex = line.lineNumber();
+            placed.layoutStart = start;
+            placed.displayStart = start + line.textStart();
+            placed.displayEnd = placed.displayStart + line.textLength();
+            placed.paragraphEnd = end;
+            placed.paragraphNext = next;
+            placed.width = line.naturalTextWidth() * out.scale_;
+            laidTo = placed.displayEnd;
+            out.lines_.push_back(std::move(placed));
+        }
+        layout->endLayout();
+        if (overflow || lastParagraph) {
+            break;
+        }
+        start = next;
+    }
+
+    // Trimming: the last line when text is left over, and with no wrapping
+    // every line too wide for the rectangle.
+    const StringTrimming trimming = format.trimming;
+    const QTextOption oneLine = optionsFor(format, out.scale_, false);
+    for (std::size_t i = 0; i < out.lines_.size() && trimming != StringTrimmingNone; ++i) {
+        Line& line = out.lines_[i];
+        const bool cutShort = overflow && i + 1 == out.lines_.size();
+        const bool tooWide = !wrap && widthLimited && line.width > available + kTolerance;
+        if (!(cutShort || tooWide) || (trimming == StringTrimmingWord && !tooWide)) {
+            continue;
+        }
+        const QString rest =
+            shownText.mid(line.displayStart,
+                          std::min(line.paragraphEnd - line.displayStart, kMaxTrimmedCharacters));
+        const auto fits = [&](const QString& candidate) {
+            return naturalWidth(*singleLine(candidate, qtFont, oneLine)) * out.scale_ <=
+                   available + kTolerance;
+        };
+        const int restLength = static_cast<int>(rest.size());
+        int head = 0;
+        int tail = restLength; // index in `rest` where the kept tail starts
+        bool withEllipsis = true;
+        switch (trimming) {
+        case StringTrimmingCharacter:
+        case StringTrimmingWord: // too wide without wrapping: cut at a character
+            withEllipsis = false;
+            head = largestFitting(0, restLength, [&](int n) { return fits(rest.left(n)); });
+            break;
+        case StringTrimmingEllipsisCharacter:
+            head = largestFitting(0, restLength,
+                                  [&](int n) { return fits(rest.left(n) + ellipsis()); });
+            break;
+        case StringTrimmingEllipsisWord: {
+            std::vector<int> boundaries{0};
+            for (int at = 1; at < restLength; ++at) {
+                if (rest[at].isSpace() && !rest[at - 1].isSpace()) {
+                    boundaries.push_back(at);
+                }
+            }
+            const int index =
+                largestFitting(0, static_cast<int>(boundaries.size()) - 1, [&](int n) {
+                    return fits(rest.left(boundaries[static_cast<std::size_t>(n)]) + ellipsis());
+                });
+            head = boundaries[static_cast<std::size_t>(index)];
+            break;
+        }
+        default: { // the ellipsis goes in the middle, keeping the last path part
+            const int separator = static_cast<int>(
+                std::max(rest.lastIndexOf(QLatin1Char('/')), rest.lastIndexOf(QLatin1Char('\\'))));
+            tail = separator > 0 ? separator : restLength;
+            const QString kept = rest.mid(tail);
+            head = largestFitting(0, tail,
+                                  [&](int n) { return fits(rest.left(n) + ellipsis() + kept); });
+            if (head == 0 && !fits(ellipsis() + kept)) {
+                tail = restLength - largestFitting(0, restLength - tail, [&](int n) {
+                           return fits(ellipsis() + rest.right(n));
+                       });
+            }
+            break;
+        }
+        }
+        const QString shown =
+            rest.left(head) + (withEllipsis ? ellipsis() : QString()) + rest.mid(tail);
+        line.layout = singleLine(shown, qtFont, oneLine);
+        line.lineIndex = 0;
+        line.trimmed = true;
+        line.keptHead = head;
+        line.ellipsisLength = withEllipsis ? static_cast<int>(ellipsis().size()) : 0;
+        line.tailStart = line.displayStart + tail;
+        line.displayEnd =
+            tail < restLength ? line.displayStart + restLength : line.displayStart + head;
+        line.width = naturalWidth(*line.layout) * out.scale_;
+    }
+
+    // Placement: alignment along the lines (mirrored for right-to-left
+    // text), line alignment across them. An unlimited dimension aligns
+    // about the rectangle's edge.
+    qreal along = alignmentFactor(format.align);
+    if (format.has(StringFormatFlagsDirectionRightToLeft)) {
+        along = 1.0 - along;
+    }
+    const qreal total = static_cast<qreal>(out.lines_.size()) * out.lineSpacing_;
+    const qreal top = (std::max(frameHeight, 0.0) - total) * alignmentFactor(format.lineAlign);
+    QRectF box;
+    for (std::size_t i = 0; i < out.lines_.size(); ++i) {
+        Line& line = out.lines_[i];
+        line.u = out.padding_ + (std::max(frameWidth, 0.0) - 2 * out.padding_ - line.width) * along;
+        line.v = top + static_cast<qreal>(i) * out.lineSpacing_;
+        box |=
+            QRectF(line.u - out.padding_, line.v, line.width + 2 * out.padding_, out.lineSpacing_);
+    }
+    if (out.lines_.empty()) {
+        out.boundingBox_ = QRectF(rect.topLeft(), QSizeF(0, 0));
+    } else {
+        // The box never reaches out of a limited rectangle.
+        if (frameWidth > 0) {
+            box.setLeft(std::max(box.left(), 0.0));
+            box.setRight(std::min(box.right(), frameWidth));
+        }
+        if (frameHeight > 0) {
+            box.setTop(std::max(box.top(), 0.0));
+            box.setBottom(std::min(box.bottom(), frameHeight));
+        }
+        out.boundingBox_ = out.frame_.mapRect(box);
+        const Line& last = out.lines_.back();
+        const int shownEnd = !last.trimmed && last.displayEnd >= last.paragraphEnd
+                                 ? last.paragraphNext
+                                 : last.displayEnd;
+        out.codepointsFitted_ = out.displayToSource_[static_cast<std::size_t>(shownEnd)];
+    }
+    if (!format.has(StringFormatFlagsNoClip) && (frameWidth > 0 || frameHeight > 0)) {
+        const QRectF frameClip(frameWidth > 0 ? 0.0 : -kUnlimitedWorld,
+                               frameHeight > 0 ? 0.0 : -kUnlimitedWorld,
+                               frameWidth > 0 ? frameWidth : 2 * kUnlimitedWorld,
+                               frameHeight > 0 ? frameHeight : 2 * kUnlimitedWorld);
+        out.clipRect_ = out.frame_.mapRect(frameClip);
+    }
+    return out;
+}
+
+std::vector<TextLayout::PlacedRun> TextLayout::glyphRuns() const {
+    std::vector<PlacedRun> runs;
+    for (const Line& line : lines_) {
+        const QTextLine qtLine = line.layout->lineAt(line.lineIndex);
+        const qreal left = qtLine.naturalTextRect().left();
+        // Qt puts the baseline at its own ascent; ours is the family's.
+        const QTransform toFrame(scale_, 0, 0, scale_, line.u - left * scale_,
+                                 line.v + ascent_ - qtLine.ascent() * scale_);
+        const QTransform toWorld = toFrame * frame_;
+        for (QGlyphRun& run : qtLine.glyphRuns()) {
+            runs.push_back(PlacedRun{std::move(run), toWorld});
+        }
+    }
+    return runs;
+}
+
+std::optional<int> TextLayout::layoutIndex(const Line& line, int displayIndex) const {
+    if (!line.trimmed) {
+        return displayIndex - line.layoutStart;
+    }
+    if (displayIndex <= line.displayStart + line.keptHead) {
+        return displayIndex - line.displayStart;
+    }
+    if (displayIndex < line.tailStart) { // hidden behind the ellipsis
+        return line.keptHead + line.ellipsisLength;
+    }
+    return line.keptHead + line.ellipsisLength + (displayIndex - line.tailStart);
+}
+
+std::vector<QRectF> TextLayout::rangeRects(int first, int length) const {
+    std::vector<QRectF> rects;
+    const int sourceEnd = static_cast<int>(sourceToDisplay_.size()) - 1;
+    if (length <= 0 || first < 0 || first >= sourceEnd) {
+        return rects;
+    }
+    const int from = sourceToDisplay_[static_cast<std::size_t>(first)];
+    const int to = sourceToDisplay_[static_cast<std::size_t>(std::min(first + length, sourceEnd))];
+    for (const Line& line : lines_) {
+        const int start = std::max(from, line.displayStart);
+        const int end = std::min(to, line.displayEnd);
+        if (start >= end) {
+            continue;
+        }
+        const std::optional<int> startIndex = layoutIndex(line, start);
+        const std::optional<int> endIndex = layoutIndex(line, end);
+        if (!startIndex || !endIndex) {
+            continue;
+        }
+        const QTextLine qtLine = line.layout->lineAt(line.lineIndex);
+        const qreal left = qtLine.naturalTextRect().left();
+        const qreal x1 = qtLine.cursorToX(*startIndex);
+        const qreal x2 = qtLine.cursorToX(*endIndex);
+        const QRectF inFrame(line.u + (std::min(x1, x2) - left) * scale_, line.v,
+                             std::abs(x2 - x1) * scale_, lineSpacing_);
+        rects.push_back(frame_.mapRect(inFrame));
+    }
+    return rects;
+}
+
+} // namespace vellumark::gdiplus
