@@ -8,7 +8,7 @@ build-essential cmake ninja-build pkg-config
 qt6-base-dev
 libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev zlib1g-dev libexif-dev libdeflate-dev
 libgtest-dev libgmock-dev libbenchmark-dev
-fonts-wqy-microhei
+fonts-wqy-microhei fonts-dejavu-core
 "
 
 missing=""

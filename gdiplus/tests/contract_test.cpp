@@ -38,7 +38,8 @@ enum class HandleKind {
     Path,
     Region,
     DeviceContext,
-    CachedBitmap
+    CachedBitmap,
+    StringFormat
 };
 
 // The arguments a row's call is made with.
@@ -221,6 +222,8 @@ const std::vector<Row>& rows() {
 #include "region_contract_rows.inc"
 #include "draw_image_contract_rows.inc"
 #include "image_attributes_contract_rows.inc"
+    // String formats.
+#include "string_format_contract_rows.inc"
     };
     return table;
 }
@@ -231,7 +234,8 @@ const std::set<std::string> kLifecycleFunctions = {"GdiplusStartup", "GdiplusShu
 // Functions that fail by design on this platform, tested in their own suites.
 const std::set<std::string> kAlwaysFailing = {"GdipCreateBitmapFromResource"};
 
-// Surfaces, textures, attributes, pens, paths and regions; 0 for other kinds.
+// Surfaces, textures, attributes, pens, paths, regions and string formats; 0
+// for other kinds.
 GpHandle createLiveDrawingObject(HandleKind kind) {
     GpHandle handle = 0;
     switch (kind) {
@@ -265,13 +269,17 @@ GpHandle createLiveDrawingObject(HandleKind kind) {
         EXPECT_EQ(GdipCreateCachedBitmap(makeBitmap(), surface, &handle), Ok);
         break;
     }
+    case HandleKind::StringFormat:
+        EXPECT_EQ(GdipCreateStringFormat(0, 0, &handle), Ok);
+        break;
     default:
         break;
     }
     return handle;
 }
 
-// Deletes a surface, attributes, pen, path or region; false for other kinds.
+// Deletes a surface, attributes, pen, path, region or string format; false for
+// other kinds.
 bool deleteDrawingObject(HandleKind kind, GpHandle handle) {
     switch (kind) {
     case HandleKind::Graphics:
@@ -294,6 +302,9 @@ bool deleteDrawingObject(HandleKind kind, GpHandle handle) {
         return true;
     case HandleKind::CachedBitmap:
         EXPECT_EQ(GdipDeleteCachedBitmap(handle), Ok);
+        return true;
+    case HandleKind::StringFormat:
+        EXPECT_EQ(GdipDeleteStringFormat(handle), Ok);
         return true;
     default:
         return false;

@@ -1599,6 +1599,8 @@ GDIPAPI GpStatus GdipGetStringFormatHotkeyPrefix(GpStringFormat format, INT* hot
  * firstTabOffset. */
 GDIPAPI GpStatus GdipSetStringFormatTabStops(GpStringFormat format, REAL firstTabOffset, INT count,
                                              const REAL* tabStops);
+/* Writes the first min(count, stored count) stops; the rest of tabStops is
+ * left alone. */
 GDIPAPI GpStatus GdipGetStringFormatTabStops(GpStringFormat format, INT count,
                                              REAL* firstTabOffset, REAL* tabStops);
 GDIPAPI GpStatus GdipGetStringFormatTabStopCount(GpStringFormat format, INT* count);
