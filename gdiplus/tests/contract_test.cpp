@@ -17,12 +17,29 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace vellumark::gdiplus::testing {
 namespace {
+
+const WCHAR kDejaVuSans[] = {'D', 'e', 'j', 'a', 'V', 'u', ' ', 'S', 'a', 'n', 's', 0};
+const WCHAR kDejaVuSansFile[] = {'/', 'u', 's', 'r', '/', 's', 'h', 'a', 'r', 'e', '/', 'f', 'o',
+                                 'n', 't', 's', '/', 't', 'r', 'u', 'e', 't', 'y', 'p', 'e', '/',
+                                 'd', 'e', 'j', 'a', 'v', 'u', '/', 'D', 'e', 'j', 'a', 'V', 'u',
+                                 'S', 'a', 'n', 's', '.', 't', 't', 'f', 0};
+
+const std::vector<char>& dejaVuSansBytes() {
+    static const std::vector<char> bytes = [] {
+        std::ifstream file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(file), {});
+    }();
+    return bytes;
+}
 
 // What a handle argument must be.
 enum class HandleKind {
@@ -39,7 +56,10 @@ enum class HandleKind {
     Region,
     DeviceContext,
     CachedBitmap,
-    StringFormat
+    StringFormat,
+    FontFamily,
+    Font,
+    FontCollection
 };
 
 // The arguments a row's call is made with.
@@ -224,6 +244,8 @@ const std::vector<Row>& rows() {
 #include "image_attributes_contract_rows.inc"
     // String formats.
 #include "string_format_contract_rows.inc"
+    // Font families, collections, fonts; drawing and measuring text.
+#include "text_contract_rows.inc"
     };
     return table;
 }
@@ -272,6 +294,18 @@ GpHandle createLiveDrawingObject(HandleKind kind) {
     case HandleKind::StringFormat:
         EXPECT_EQ(GdipCreateStringFormat(0, 0, &handle), Ok);
         break;
+    case HandleKind::FontFamily:
+        EXPECT_EQ(GdipCreateFontFamilyFromName(kDejaVuSans, 0, &handle), Ok);
+        break;
+    case HandleKind::Font: {
+        const GpFontFamily family = createLiveDrawingObject(HandleKind::FontFamily);
+        EXPECT_EQ(GdipCreateFont(family, 12, FontStyleRegular, UnitPixel, &handle), Ok);
+        break;
+    }
+    case HandleKind::FontCollection:
+        EXPECT_EQ(GdipNewPrivateFontCollection(&handle), Ok);
+        EXPECT_EQ(GdipPrivateAddFontFile(handle, kDejaVuSansFile), Ok);
+        break;
     default:
         break;
     }
@@ -305,6 +339,15 @@ bool deleteDrawingObject(HandleKind kind, GpHandle handle) {
         return true;
     case HandleKind::StringFormat:
         EXPECT_EQ(GdipDeleteStringFormat(handle), Ok);
+        return true;
+    case HandleKind::FontFamily:
+        EXPECT_EQ(GdipDeleteFontFamily(handle), Ok);
+        return true;
+    case HandleKind::Font:
+        EXPECT_EQ(GdipDeleteFont(handle), Ok);
+        return true;
+    case HandleKind::FontCollection:
+        EXPECT_EQ(GdipDeletePrivateFontCollection(&handle), Ok);
         return true;
     default:
         return false;
