@@ -46,7 +46,7 @@ std::optional<WideString> StringOf(const WideText& text) {
 // LastStatus, which keeps the status of the failure that got us there.
 class MeasuredRegions {
 public:
-    explicit MeasuredRegions(std::int32_t count) : handles_(static_cast<std::size_t>(count), 0) {}
+    MeasuredRegions() = default;
     ~MeasuredRegions() {
         for (const GpRegion handle : handles_) {
             if (handle != 0) {
@@ -57,11 +57,16 @@ public:
     MeasuredRegions(const MeasuredRegions&) = delete;
     MeasuredRegions& operator=(const MeasuredRegions&) = delete;
 
-    // Makes every region, in order; false (with its status in LastStatus)
-    // at the first that fails.
-    bool Create() {
-        for (GpRegion& handle : handles_) {
-            if (!StoreStatus(binding::GdipCreateRegion(&handle))) {
+    // Makes `count` regions, in order; false (with its status in
+    // LastStatus) at the first that fails. The array grows one region at a
+    // time, so a count far beyond what the library can make costs no more
+    // memory than the regions it did make.
+    bool Create(std::int32_t count) {
+        for (std::int32_t made = 0; made < count; ++made) {
+            GpRegion handle = 0;
+            const GpStatus status = binding::GdipCreateRegion(&handle);
+            handles_.push_back(handle);
+            if (!StoreStatus(status)) {
                 return false;
             }
         }
@@ -126,8 +131,8 @@ bool Graphics::MeasureCharacterRanges(const WideText& text, const ImagingObject&
     if (count < 1) {
         return StoreStatus(InvalidParameter);
     }
-    MeasuredRegions measured(count);
-    if (!measured.Create()) {
+    MeasuredRegions measured;
+    if (!measured.Create(count)) {
         return false;
     }
     const std::optional<WideString> string = StringOf(text);

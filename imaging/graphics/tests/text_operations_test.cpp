@@ -17,6 +17,7 @@
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -375,7 +376,8 @@ TEST_F(TextOperations, MeasureCharacterRangesFailingPartWayLeavesTheArrayAndClea
     std::vector<Region> regions = LiveRegions(2);
     const std::vector<GpHandle> before = HandlesOf(regions);
 
-    // The second region cannot be made.
+    // The second region cannot be made, of a count far beyond anything the
+    // library could make: only the one made is held, and deleted again.
     {
         StandIns<FlatFunction::GdipCreateRegion> creation;
         std::vector<GpRegion> made;
@@ -389,7 +391,8 @@ TEST_F(TextOperations, MeasureCharacterRangesFailingPartWayLeavesTheArrayAndClea
         };
         CallSpy spy;
 
-        EXPECT_FALSE(surface.MeasureCharacterRanges(Text("abc"), font, layout, format, 3, regions));
+        EXPECT_FALSE(surface.MeasureCharacterRanges(
+            Text("abc"), font, layout, format, std::numeric_limits<std::int32_t>::max(), regions));
 
         EXPECT_EQ(LastStatus, OutOfMemory) << "the cleanup leaves the status alone";
         ASSERT_THAT(spy.Names(),
