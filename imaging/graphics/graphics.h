@@ -21,17 +21,22 @@
 //
 // The operations live in one file per concern: graphics.cpp (lifetime,
 // rendering state, shapes), graphics_transforms.cpp (world transform and
-// coordinate spaces), graphics_images.cpp (images and cached bitmaps),
-// graphics_clip.cpp (clip, saved states, containers).
+// coordinate spaces), graphics_text.cpp (drawing and measuring text),
+// graphics_images.cpp (images and cached bitmaps), graphics_clip.cpp (clip,
+// saved states, containers).
 #pragma once
 
 #include "imaging/graphics/record_array.h"
 #include "imaging/image/image.h"
 #include "imaging/imaging_object.h"
+#include "imaging/region/region.h"
+#include "imaging/wide_text.h"
+#include "platform/types.h"
 
 #include <cstdint>
 #include <gdiplus/gdiplus.h>
 #include <optional>
+#include <vector>
 
 namespace vellumark::imaging {
 
@@ -230,7 +235,52 @@ public:
 
     virtual bool FillRegion(const ImagingObject& brush, const ImagingObject& region);
 
-    // The text operations (DrawString to DrawDriverString) go here.
+    // Text (graphics_text.cpp). Each operation takes a Text, converted to a
+    // temporary WideText for the call, or a WideText used as it is. The
+    // library gets the address of the first code unit (null for an empty
+    // WideText) and the number of code units before the first NUL, counted
+    // within the buffer (an odd last byte is not a code unit), so nothing
+    // after an embedded NUL is drawn or measured. Fonts, brushes, string
+    // formats and matrices are any objects whose GetHandle names one; layout
+    // rectangles and bounding boxes are the caller's own records.
+    virtual bool DrawString(const Text& text, const ImagingObject& font, const ImagingObject& brush,
+                            const GpRectF& layout, const ImagingObject& format);
+    virtual bool DrawString(const WideText& text, const ImagingObject& font,
+                            const ImagingObject& brush, const GpRectF& layout,
+                            const ImagingObject& format);
+    // Fills `boundingBox` with what the library writes there; the counts of
+    // code points fitted and lines filled are not asked for.
+    virtual bool MeasureString(const Text& text, const ImagingObject& font, const GpRectF& layout,
+                               const ImagingObject& format, GpRectF& boundingBox);
+    virtual bool MeasureString(const WideText& text, const ImagingObject& font,
+                               const GpRectF& layout, const ImagingObject& format,
+                               GpRectF& boundingBox);
+    // The areas of the character ranges `format` defines, one new native
+    // region per range. A count below 1 fails with InvalidParameter before
+    // any call. Otherwise `count` native regions are made, then measured
+    // into; only when both succeed is `regions` replaced by exactly `count`
+    // Region objects, the i-th owning the i-th range's area (the regions it
+    // held before are released first, so LastStatus then holds the status of
+    // the last call made, which may be one of those releases). On failure
+    // `regions` is left as it was and the native regions made for the call
+    // are deleted again.
+    virtual bool MeasureCharacterRanges(const Text& text, const ImagingObject& font,
+                                        const GpRectF& layout, const ImagingObject& format,
+                                        std::int32_t count, std::vector<Region>& regions);
+    virtual bool MeasureCharacterRanges(const WideText& text, const ImagingObject& font,
+                                        const GpRectF& layout, const ImagingObject& format,
+                                        std::int32_t count, std::vector<Region>& regions);
+    // Glyphs at the caller's positions, one per code unit (the first only,
+    // with DriverStringOptionsRealizedAdvance). The positions travel as one
+    // block with no count after it; a block shorter than the text is padded
+    // with zero positions, so the library never reads past it. Flags left
+    // out are DriverStringOptionsCmapLookup (1).
+    virtual bool DrawDriverString(const Text& text, const ImagingObject& font,
+                                  const ImagingObject& brush, RecordArray<GpPointF> positions,
+                                  std::optional<std::int32_t> flags, const ImagingObject& matrix);
+    virtual bool DrawDriverString(const WideText& text, const ImagingObject& font,
+                                  const ImagingObject& brush, RecordArray<GpPointF> positions,
+                                  std::optional<std::int32_t> flags, const ImagingObject& matrix);
 
     // Images (graphics_images.cpp). Images, cached bitmaps and image
     // attributes are any objects whose GetHandle names one. A source unit
