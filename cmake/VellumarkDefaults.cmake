@@ -32,15 +32,18 @@ if(VELLUMARK_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Registers a GoogleTest executable with CTest. Tests run headless, so every
-# test process gets the offscreen Qt platform and our leak-sanitizer
-# suppressions for the system libraries (fontconfig, Qt's plugin loader).
+# Registers a GoogleTest executable with CTest. Tests run headless on Qt's
+# offscreen platform; sanitized test programs carry their sanitizer settings
+# and leak suppressions for the system libraries (fontconfig, Qt's plugin
+# loader) inside them.
 function(vellumark_add_gtest target)
     include(GoogleTest)
+    if(VELLUMARK_SANITIZE)
+        target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/sanitizer_options.cpp)
+    endif()
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT
-            "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0;ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1;UBSAN_OPTIONS=print_stacktrace=1"
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
         ${ARGN})
 endfunction()
