@@ -5,7 +5,7 @@ set -eu
 
 PACKAGES="
 build-essential cmake ninja-build pkg-config
-qt6-base-dev
+qt6-base-dev libfontconfig-dev libfreetype-dev
 libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev zlib1g-dev libexif-dev libdeflate-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 fonts-wqy-microhei fonts-dejavu-core

@@ -175,7 +175,19 @@ GpStatus GdipDrawString(GpGraphics graphics, const WCHAR* string, INT length, Gp
         for (TextLayout::PlacedRun& placed : layout.glyphRuns()) {
             glyphs.push_back(SurfaceDrawing::WorldGlyphs{std::move(placed.run), placed.toWorld});
         }
-        return drawing->drawGlyphs(glyphs, **paint, layout.clipRect());
+        if (Result<void> drawn = drawing->drawGlyphs(glyphs, **paint, layout.clipRect()); !drawn) {
+            return drawn;
+        }
+        QPainterPath decorations = layout.decorations();
+        if (decorations.isEmpty()) {
+            return success();
+        }
+        if (const std::optional<QRectF> clip = layout.clipRect()) {
+            QPainterPath kept;
+            kept.addRect(*clip);
+            decorations = decorations.intersected(kept);
+        }
+        return drawing->fill(decorations, **paint);
     });
 }
 

@@ -3,6 +3,10 @@
 #include "graphics/raster_image.h"
 
 #include <QPainter>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <optional>
 
 namespace vellumark::gdiplus {
 
@@ -16,6 +20,56 @@ void applySettings(QPainter& painter, const RenderSettings& settings) {
                                    ? QPainter::CompositionMode_Source
                                    : QPainter::CompositionMode_SourceOver);
 }
+
+// Anti-aliased glyph coverage over an area, reshaped by the surface's text
+// contrast and then filled with the brush: higher contrasts darken the edges
+// of glyphs, lower ones lighten them.
+struct ContrastMask {
+    explicit ContrastMask(const QRect& area)
+        : origin(area.topLeft()), coverage(area.size(), QImage::Format_ARGB32_Premultiplied) {
+        coverage.fill(Qt::transparent);
+        painter.begin(&coverage);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setPen(QPen(Qt::black, 0));
+    }
+
+    QImage finish(const QBrush& brush, UINT textContrast) {
+        painter.end();
+        const double exponent =
+            std::exp2((static_cast<double>(RenderSettings::kDefaultTextContrast) -
+                       static_cast<double>(textContrast)) /
+                      8.0);
+        std::array<std::uint8_t, 256> curve{};
+        for (std::size_t a = 0; a < curve.size(); ++a) {
+            curve[a] = static_cast<std::uint8_t>(
+                std::lround(255.0 * std::pow(static_cast<double>(a) / 255.0, exponent)));
+        }
+        QImage layer(coverage.size(), QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+        QPainter fill(&layer);
+        fill.translate(-origin);
+        fill.fillRect(QRect(origin, layer.size()), brush);
+        fill.resetTransform();
+        // Only the coverage's alpha matters: set it from the curve, then cut
+        // the brush to it.
+        for (int y = 0; y < coverage.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(coverage.scanLine(y));
+            for (int x = 0; x < coverage.width(); ++x) {
+                const auto alpha = static_cast<std::size_t>(qAlpha(row[x]));
+                row[x] = qRgba(0, 0, 0, curve[alpha]);
+            }
+        }
+        fill.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        fill.drawImage(0, 0, coverage);
+        fill.end();
+        return layer;
+    }
+
+    QPoint origin;
+    QImage coverage;
+    QPainter painter;
+};
 
 } // namespace
 
@@ -121,6 +175,10 @@ Result<void> DevicePainter::drawGlyphs(const std::vector<GlyphPlacement>& glyphs
         if (deviceClip) {
             painter.setClipPath(*deviceClip, Qt::IntersectClip);
         }
+        std::optional<ContrastMask> contrast;
+        if (antialiased && settings_.textContrast != RenderSettings::kDefaultTextContrast) {
+            contrast.emplace(bounds.toAlignedRect() & QRect(0, 0, raster_.width, raster_.height));
+        }
         for (const GlyphPlacement& placed : glyphs) {
             painter.save();
             painter.setTransform(placed.toDevice, true);
@@ -130,7 +188,13 @@ Result<void> DevicePainter::drawGlyphs(const std::vector<GlyphPlacement>& glyphs
             if (brush.style() != Qt::SolidPattern) {
                 brush.setTransform(brush.transform() * placed.toDevice.inverted());
             }
-            if (antialiased) {
+            if (antialiased && contrast) {
+                // Coverage first, so the contrast can reshape it.
+                contrast->painter.setTransform(
+                    placed.toDevice *
+                    QTransform::fromTranslate(-contrast->origin.x(), -contrast->origin.y()));
+                contrast->painter.drawGlyphRun(QPointF(0, 0), placed.run);
+            } else if (antialiased) {
                 painter.setPen(QPen(brush, 0));
                 painter.drawGlyphRun(QPointF(0, 0), placed.run);
             } else {
@@ -144,6 +208,10 @@ Result<void> DevicePainter::drawGlyphs(const std::vector<GlyphPlacement>& glyphs
                 painter.fillPath(outlines, brush);
             }
             painter.restore();
+        }
+        if (contrast) {
+            painter.drawImage(contrast->origin,
+                              contrast->finish(paint.brush, settings_.textContrast));
         }
     });
 }

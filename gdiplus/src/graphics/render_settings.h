@@ -15,10 +15,11 @@ struct RenderSettings {
     GpPixelOffsetMode pixelOffsetMode = PixelOffsetModeDefault;
     GpInterpolationMode interpolationMode = InterpolationModeBilinear;
     GpTextRenderingHint textRenderingHint = TextRenderingHintSystemDefault;
-    UINT textContrast = 4;
+    UINT textContrast = kDefaultTextContrast;
     INT originX = 0;
     INT originY = 0;
 
+    static constexpr UINT kDefaultTextContrast = 4;
     static constexpr UINT kMaxTextContrast = 12;
 
     void setSmoothingMode(GpSmoothingMode mode);

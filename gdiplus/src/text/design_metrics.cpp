@@ -25,7 +25,7 @@ std::uint16_t clampToU16(long value) {
 } // namespace
 
 std::optional<DesignMetrics> parseDesignMetrics(const QByteArray& head, const QByteArray& hhea,
-                                                const QByteArray& os2) {
+                                                const QByteArray& os2, const QByteArray& post) {
     constexpr int kHeadUnitsPerEm = 18;
     constexpr int kHheaAscender = 4, kHheaDescender = 6, kHheaLineGap = 8;
     constexpr int kOs2WinAscent = 74, kOs2WinDescent = 76;
@@ -50,6 +50,16 @@ std::optional<DesignMetrics> parseDesignMetrics(const QByteArray& head, const QB
         lineSpacing = std::max(lineSpacing, hheaSpacing);
     }
     metrics.lineSpacing = clampToU16(lineSpacing);
+    constexpr int kPostUnderlinePosition = 8, kPostUnderlineThickness = 10;
+    constexpr int kOs2StrikeoutSize = 26, kOs2StrikeoutPosition = 28;
+    if (post.size() >= kPostUnderlineThickness + 2) {
+        metrics.underlineOffset = static_cast<std::int16_t>(-readS16(post, kPostUnderlinePosition));
+        metrics.underlineThickness = readS16(post, kPostUnderlineThickness);
+    }
+    if (os2.size() >= kOs2StrikeoutPosition + 2) {
+        metrics.strikeoutOffset = static_cast<std::int16_t>(-readS16(os2, kOs2StrikeoutPosition));
+        metrics.strikeoutThickness = readS16(os2, kOs2StrikeoutSize);
+    }
     return metrics;
 }
 
@@ -58,7 +68,7 @@ std::optional<DesignMetrics> designMetricsOf(const QRawFont& face) {
         return std::nullopt;
     }
     return parseDesignMetrics(face.fontTable("head"), face.fontTable("hhea"),
-                              face.fontTable("OS/2"));
+                              face.fontTable("OS/2"), face.fontTable("post"));
 }
 
 } // namespace vellumark::gdiplus

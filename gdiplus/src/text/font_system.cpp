@@ -1,6 +1,5 @@
 #include "text/font_system.h"
 
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <fontconfig/fontconfig.h>
 #include <memory>
@@ -9,23 +8,23 @@ namespace vellumark::gdiplus {
 
 namespace {
 
-// The application object the library starts for hosts without one. Its
-// arguments must outlive it, so they live beside it.
-struct OwnApplication {
-    int argc = 3;
-    char program[18] = "vellumark-gdiplus";
-    char platformOption[10] = "-platform";
-    char platform[10] = "offscreen";
-    char* argv[4] = {program, platformOption, platform, nullptr};
-    std::unique_ptr<QGuiApplication> application;
-};
+// The arguments of the application object the library starts; Qt keeps
+// references to them.
+int ownArgc = 3;
+char ownProgram[] = "vellumark-gdiplus";
+char ownPlatformOption[] = "-platform";
+char ownPlatform[] = "offscreen";
+char* ownArgv[] = {ownProgram, ownPlatformOption, ownPlatform, nullptr};
 
 } // namespace
 
 Result<void> ensureFontSystem() {
     if (QCoreApplication::instance() == nullptr) {
-        static OwnApplication own;
-        own.application = std::make_unique<QGuiApplication>(own.argc, own.argv);
+        // Never destroyed: Qt's own globals are gone by the time static
+        // destructors run, and a second application object may not follow.
+        static QGuiApplication* const own =
+            std::make_unique<QGuiApplication>(ownArgc, ownArgv).release();
+        (void)own;
     }
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
         return Error{GenericError, "the host's application object has no font database"};
@@ -34,11 +33,12 @@ Result<void> ensureFontSystem() {
 }
 
 std::optional<std::vector<LocalizedName>> installedFamilyNames(const QString& name) {
-    if (name.isEmpty() || !QFontDatabase::hasFamily(name)) {
+    if (name.isEmpty()) {
         return std::nullopt;
     }
-    // Fontconfig knows every name of a family with its language; Qt knows
-    // only one of them per family, so the names come from fontconfig.
+    // Fontconfig knows every name of a family with its language; Qt learns
+    // a family's other names only once it has listed every family, so the
+    // names come from fontconfig.
     std::vector<LocalizedName> names;
     const QByteArray utf8 = name.toUtf8();
     FcPattern* pattern = FcPatternCreate();
@@ -69,8 +69,11 @@ std::optional<std::vector<LocalizedName>> installedFamilyNames(const QString& na
     if (pattern != nullptr) {
         FcPatternDestroy(pattern);
     }
-    if (names.empty()) { // a family Qt knows by another route (an alias)
-        names.push_back(LocalizedName{QString(), name});
+    // Qt also knows fontconfig's aliases ("Sans Serif") and the families of
+    // fonts that private collections registered; neither is an installed
+    // family.
+    if (names.empty()) {
+        return std::nullopt;
     }
     return names;
 }

@@ -174,6 +174,20 @@ TextLayout TextLayout::lay(QStringView text, const Font& font, qreal emWorld,
         }
     }
     const QString& shownText = display.text;
+    out.hotkeys_ = std::move(display.underlined);
+    out.underline_ = (font.style() & FontStyleUnderline) != 0;
+    out.strikeOut_ = (font.style() & FontStyleStrikeout) != 0;
+    {
+        // A font without the tables gets a tenth and a twentieth of the em.
+        const DesignMetrics& metrics = font.metrics();
+        const qreal perUnit = emWorld / metrics.emHeight;
+        out.underlineOffset_ =
+            metrics.underlineThickness > 0 ? metrics.underlineOffset * perUnit : emWorld / 10;
+        out.strikeOutOffset_ =
+            metrics.strikeoutThickness > 0 ? metrics.strikeoutOffset * perUnit : -emWorld / 4;
+        out.decorationThickness_ =
+            metrics.underlineThickness > 0 ? metrics.underlineThickness * perUnit : emWorld / 20;
+    }
     const QFont qtFont = layoutFontFor(font, format);
     const QTextOption options = optionsFor(format, out.scale_, wrap);
 
@@ -197,17 +211,6 @@ TextLayout TextLayout::lay(QStringView text, const Font& font, qreal emWorld,
         }
         auto layout = std::make_shared<QTextLayout>(shownText.mid(start, end - start), qtFont);
         layout->setTextOption(options);
-        QList<QTextLayout::FormatRange> underlines;
-        for (int at : display.underlined) {
-            if (at >= start && at < end) {
-                QTextLayout::FormatRange range;
-                range.start = at - start;
-                range.length = 1;
-                range.format.setFontUnderline(true);
-                underlines.append(range);
-            }
-        }
-        layout->setFormats(underlines);
         layout->beginLayout();
         int laidTo = start;
         for (;;) {
@@ -370,10 +373,50 @@ std::vector<TextLayout::PlacedRun> TextLayout::glyphRuns() const {
                                  line.v + ascent_ - qtLine.ascent() * scale_);
         const QTransform toWorld = toFrame * frame_;
         for (QGlyphRun& run : qtLine.glyphRuns()) {
+            // Decorations are drawn from decorations(), in the family's
+            // metrics.
+            run.setUnderline(false);
+            run.setStrikeOut(false);
+            run.setOverline(false);
             runs.push_back(PlacedRun{std::move(run), toWorld});
         }
     }
     return runs;
+}
+
+QPainterPath TextLayout::decorations() const {
+    QPainterPath area;
+    const auto addLine = [&](qreal u, qreal length, qreal v) {
+        if (length > 0) {
+            area.addRect(QRectF(u, v - decorationThickness_ / 2, length, decorationThickness_));
+        }
+    };
+    for (const Line& line : lines_) {
+        const qreal baseline = line.v + ascent_;
+        if (underline_) {
+            addLine(line.u, line.width, baseline + underlineOffset_);
+        }
+        if (strikeOut_) {
+            addLine(line.u, line.width, baseline + strikeOutOffset_);
+        }
+        for (int hotkey : hotkeys_) {
+            if (hotkey < line.displayStart || hotkey >= line.displayEnd) {
+                continue;
+            }
+            const std::optional<int> index = layoutIndex(line, hotkey);
+            if (!index) {
+                continue;
+            }
+            const QTextLine qtLine = line.layout->lineAt(line.lineIndex);
+            const qreal left = qtLine.naturalTextRect().left();
+            const qreal x1 = qtLine.cursorToX(*index);
+            const qreal x2 = qtLine.cursorToX(*index + 1);
+            addLine(line.u + (std::min(x1, x2) - left) * scale_, std::abs(x2 - x1) * scale_,
+                    baseline + underlineOffset_);
+        }
+    }
+    area.setFillRule(Qt::WindingFill);
+    return frame_.map(area);
 }
 
 std::optional<int> TextLayout::layoutIndex(const Line& line, int displayIndex) const {

@@ -16,6 +16,7 @@
 #include "text/string_format.h"
 
 #include <QGlyphRun>
+#include <QPainterPath>
 #include <QRectF>
 #include <QStringView>
 #include <QTextLayout>
@@ -39,6 +40,9 @@ public:
         QTransform toWorld;
     };
     std::vector<PlacedRun> glyphRuns() const;
+    // Underlines and strike-outs (the font's, and hot keys' underlines), as
+    // an area in world coordinates.
+    QPainterPath decorations() const;
 
     // The lines' box with the padding, in world coordinates.
     QRectF boundingBox() const { return boundingBox_; }
@@ -90,6 +94,14 @@ private:
     QRectF boundingBox_;
     int codepointsFitted_ = 0;
     std::optional<QRectF> clipRect_;
+    // Decorations: display indices of hot keys, the font's own lines, and
+    // where lines go below (positive) or above the baseline, world units.
+    std::vector<int> hotkeys_;
+    bool underline_ = false;
+    bool strikeOut_ = false;
+    qreal underlineOffset_ = 0;
+    qreal strikeOutOffset_ = 0;
+    qreal decorationThickness_ = 0;
 };
 
 } // namespace vellumark::gdiplus
