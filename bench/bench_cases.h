@@ -15,6 +15,7 @@ void RegisterCodecBenchmarks();     // decode, decode for a box, PNG encode, the
 void RegisterFillBenchmarks();      // the clamped-texture disc fill through the flat API
 void RegisterClipBenchmarks();      // clipped fills and region queries through the flat API
 void RegisterDrawImageBenchmarks(); // image drawing and cached bitmaps through the flat API
+void RegisterTextBenchmarks();      // text measuring and drawing, and fonts, through the flat API
 void RegisterAvatarBenchmarks();    // the whole avatar work and the start-up pass
 void RegisterTickBenchmarks();      // one mirroring tick on the real window
 
