@@ -10,7 +10,7 @@ Result<Font> Font::create(const FontFamily& family, REAL emSize, INT style, GpUn
         return metrics.error();
     }
     return Font(family.data(), emSize, style, unit, *metrics,
-                family.qtFont(style, kLayoutPixelSize));
+                family.cachedQtFont(style, kLayoutPixelSize));
 }
 
 qreal Font::emPixels(REAL dpi) const {

@@ -19,9 +19,9 @@ public:
     static constexpr ObjectKind kKind = ObjectKind::Font;
 
     // Text is laid out with Qt fonts of this pixel size and scaled to the
-    // em size: big enough for exact positions, small enough for Qt to cache
-    // glyph metrics.
-    static constexpr int kLayoutPixelSize = 256;
+    // em size: positions are exact to 1/4096 of the em, and FreeType keeps
+    // the advances of this size cached (it does not for large sizes).
+    static constexpr int kLayoutPixelSize = 64;
 
     // The caller checks the size, style and unit; FontStyleNotFound when the
     // family lacks the style.

@@ -137,6 +137,14 @@ Result<DesignMetrics> FontFamily::metrics(INT style) const {
     return *cached;
 }
 
+QFont FontFamily::cachedQtFont(INT style, int pixelSize) const {
+    std::optional<QFont>& cached = data_->layoutFonts[static_cast<std::size_t>(style & 0xF)];
+    if (!cached || cached->pixelSize() != pixelSize) {
+        cached = qtFont(style, pixelSize);
+    }
+    return *cached;
+}
+
 QFont FontFamily::qtFont(INT style, int pixelSize) const {
     QFont font;
     font.setFamilies({name()});

@@ -39,6 +39,9 @@ struct FamilyData {
     // Metrics by face style (bold + 2 x italic), filled on first use; the
     // library lock guards them.
     mutable std::array<std::optional<DesignMetrics>, 4> metrics;
+    // Qt fonts at the layout size by style (all four style bits), made on
+    // first use; the library lock guards them.
+    mutable std::array<std::optional<QFont>, 16> layoutFonts;
 };
 
 enum class GenericFamily { SansSerif, Serif, Monospace };
@@ -67,6 +70,8 @@ public:
     // A Qt font of the family at `pixelSize`, with the style's bold, italic,
     // underline and strikeout.
     QFont qtFont(INT style, int pixelSize) const;
+    // qtFont at `pixelSize`, remembered for the family.
+    QFont cachedQtFont(INT style, int pixelSize) const;
 
     FontFamily(const FontFamily&) = default;
     FontFamily(FontFamily&&) = default;
