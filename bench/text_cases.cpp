@@ -136,7 +136,7 @@ QRectF LayOutByHand(QTextLayout& layout) {
     qreal y = 0;
     qreal widest = 0;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(kWidth - 2 * kPadding);
+        line.setLineWidth(static_cast<qreal>(kWidth) - 2 * kPadding);
         line.setPosition(QPointF(kPadding, y));
         widest = std::max(widest, line.naturalTextWidth());
         y += kLineSpacing;
