@@ -24,6 +24,10 @@
 namespace vellumark::gdiplus::testing {
 namespace {
 
+// The published blur effect, live in every effect row.
+constexpr GUID kBlurEffect = {
+    0x633C80A4, 0x1843, 0x482B, {0x9E, 0xF2, 0xBE, 0x28, 0x34, 0xC5, 0xFD, 0xD4}};
+
 // What a handle argument must be.
 enum class HandleKind {
     Matrix,
@@ -38,7 +42,8 @@ enum class HandleKind {
     Path,
     Region,
     DeviceContext,
-    CachedBitmap
+    CachedBitmap,
+    Effect
 };
 
 // The arguments a row's call is made with.
@@ -211,16 +216,18 @@ const std::vector<Row>& rows() {
              return GdipGetBrushType(a.h(0), a.out(t));
          }},
     // Images, bitmaps, encoders and property items.
+#include "effect_contract_rows.inc"
 #include "image_contract_rows.inc"
+#include "pixel_access_contract_rows.inc"
     // Drawing surfaces, shapes, pens, paths, textures and image attributes.
-#include "graphics_contract_rows.inc"
 #include "coordinate_clip_contract_rows.inc"
+#include "graphics_contract_rows.inc"
     // Surfaces on device contexts and windows.
 #include "surface_dc_contract_rows.inc"
     // Regions.
-#include "region_contract_rows.inc"
 #include "draw_image_contract_rows.inc"
 #include "image_attributes_contract_rows.inc"
+#include "region_contract_rows.inc"
     };
     return table;
 }
@@ -265,6 +272,9 @@ GpHandle createLiveDrawingObject(HandleKind kind) {
         EXPECT_EQ(GdipCreateCachedBitmap(makeBitmap(), surface, &handle), Ok);
         break;
     }
+    case HandleKind::Effect:
+        EXPECT_EQ(GdipCreateEffect(kBlurEffect, &handle), Ok);
+        break;
     default:
         break;
     }
@@ -294,6 +304,9 @@ bool deleteDrawingObject(HandleKind kind, GpHandle handle) {
         return true;
     case HandleKind::CachedBitmap:
         EXPECT_EQ(GdipDeleteCachedBitmap(handle), Ok);
+        return true;
+    case HandleKind::Effect:
+        EXPECT_EQ(GdipDeleteEffect(handle), Ok);
         return true;
     default:
         return false;
