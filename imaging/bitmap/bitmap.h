@@ -18,6 +18,7 @@
 // 32-bit values and pass through unchanged.
 #pragma once
 
+#include "imaging/effect.h"
 #include "imaging/image/image.h"
 #include "imaging/memory_stream.h"
 
@@ -92,6 +93,12 @@ public:
     // The straight ARGB colour; 0 on failure (LastStatus says why).
     virtual ARGB BitmapGetPixel(std::int32_t x, std::int32_t y);
     virtual bool BitmapSetPixel(std::int32_t x, std::int32_t y, ARGB colour);
+
+    // Applies the effect to the area `roi` (left, top, right, bottom; all of
+    // the bitmap when null), first freeing the auxiliary data the effect
+    // holds from an earlier application; the effect then holds what this
+    // one handed back.
+    virtual bool BitmapApplyEffect(Effect& effect, RECT* roi = nullptr);
 
     // A copy turned by `angle` degrees about its centre, handed to
     // `target`'s SetHandle (which then owns it) whenever it was made. Its

@@ -1,4 +1,4 @@
-// Bitmap's pixel access and rotated copies.
+// Bitmap's pixel access, effects and rotated copies.
 #include "imaging/bitmap/bitmap.h"
 #include "imaging/last_status.h"
 #include "platform/binding/flat_api.h"
@@ -33,6 +33,16 @@ ARGB Bitmap::BitmapGetPixel(std::int32_t x, std::int32_t y) {
 
 bool Bitmap::BitmapSetPixel(std::int32_t x, std::int32_t y, ARGB colour) {
     return StoreStatus(binding::GdipBitmapSetPixel(bitmap_, x, y, colour));
+}
+
+bool Bitmap::BitmapApplyEffect(Effect& effect, RECT* roi) {
+    effect.FreeAuxData();
+    void* aux = nullptr;
+    INT auxSize = 0;
+    StoreStatus(binding::GdipBitmapApplyEffect(bitmap_, effect.GetHandle(), roi,
+                                               effect.WantsAuxData() ? 1 : 0, &aux, &auxSize));
+    effect.SetAuxData(aux, auxSize);
+    return LastStatus == Ok;
 }
 
 // The corners of the whole picture, from its centre: half the width and

@@ -58,6 +58,75 @@ TEST_F(BitmapPixelsTest, ALockWritesIntoTheCallersRecordAndTheUnlockTakesItBack)
                                          "GdipBitmapGetPixel", "GdipBitmapGetPixel"));
 }
 
+// A colour lookup table effect that inverts red, made through the library.
+GpEffect RedInverter() {
+    constexpr GUID kColorLut = {
+        0xA7CE72A9, 0x0F7F, 0x40D7, {0xB3, 0xCC, 0xD0, 0xC0, 0x2D, 0x5C, 0x32, 0x12}};
+    GpEffect effect = 0;
+    EXPECT_EQ(GdipCreateEffect(kColorLut, &effect), Ok);
+    ColorLUTParams tables{};
+    for (int v = 0; v < 256; ++v) {
+        tables.lutB[v] = tables.lutG[v] = tables.lutA[v] = static_cast<BYTE>(v);
+        tables.lutR[v] = static_cast<BYTE>(255 - v);
+    }
+    EXPECT_EQ(GdipSetEffectParameters(effect, &tables, sizeof tables), Ok);
+    return effect;
+}
+
+TEST_F(BitmapPixelsTest, AnEffectIsAppliedToTheRegionAndKeepsItsAuxiliaryData) {
+    Bitmap bitmap;
+    FillNumbered(bitmap, 2, 2);
+    const GpEffect native = RedInverter();
+    {
+        Effect effect(native, true);
+        RECT roi{0, 0, 1, 1};
+        CallSpy spy;
+        ASSERT_TRUE(bitmap.BitmapApplyEffect(effect, &roi));
+        ASSERT_THAT(spy.Names(), ElementsAre("GdipBitmapApplyEffect"));
+        const auto& call = spy.Calls()[0];
+        EXPECT_EQ(call.Integer(0), bitmap.BitmapHandle());
+        EXPECT_EQ(call.Integer(1), native);
+        EXPECT_EQ(call.Pointer(2), &roi);
+        EXPECT_EQ(call.Integer(3), 1);
+        const void* first = effect.AuxData();
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(effect.AuxDataSize(), 1024);
+        EXPECT_EQ(bitmap.BitmapGetPixel(0, 0), 0xFFFF0000u);
+        EXPECT_EQ(bitmap.BitmapGetPixel(1, 1), Numbered(1, 1));
+
+        // The second application frees the first one's data first.
+        spy.Clear();
+        ASSERT_TRUE(bitmap.BitmapApplyEffect(effect));
+        EXPECT_THAT(spy.Names(), ElementsAre("GdipFree", "GdipBitmapApplyEffect"));
+        EXPECT_EQ(spy.Calls()[0].Pointer(0), first);
+        EXPECT_EQ(spy.Calls()[1].Pointer(2), nullptr);
+        EXPECT_EQ(bitmap.BitmapGetPixel(1, 1), 0xFFFF0101u);
+
+        // Not wanted: none comes back, and nothing is left to free later.
+        effect.SetWantsAuxData(false);
+        spy.Clear();
+        ASSERT_TRUE(bitmap.BitmapApplyEffect(effect));
+        ASSERT_THAT(spy.Names(), ElementsAre("GdipFree", "GdipBitmapApplyEffect"));
+        EXPECT_EQ(spy.Calls()[1].Integer(3), 0);
+        EXPECT_EQ(effect.AuxData(), nullptr);
+        EXPECT_EQ(effect.AuxDataSize(), 0);
+        spy.Clear();
+        ASSERT_TRUE(bitmap.BitmapApplyEffect(effect));
+        EXPECT_THAT(spy.Names(), ElementsAre("GdipBitmapApplyEffect"));
+    }
+    EXPECT_EQ(GdipDeleteEffect(native), Ok);
+}
+
+TEST_F(BitmapPixelsTest, AFailedApplicationReportsTheStatusAndHoldsNoData) {
+    Bitmap bitmap;
+    FillNumbered(bitmap, 2, 2);
+    Effect effect(0, true);
+    RECT outside{0, 0, 3, 1};
+    EXPECT_FALSE(bitmap.BitmapApplyEffect(effect, &outside));
+    EXPECT_EQ(LastStatus, InvalidParameter);
+    EXPECT_EQ(effect.AuxData(), nullptr);
+}
+
 TEST_F(BitmapPixelsTest, PixelsOutsideGiveZeroAndTheStatus) {
     Bitmap bitmap;
     FillNumbered(bitmap, 2, 2);
