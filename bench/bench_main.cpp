@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
     vellumark::bench::RegisterFillBenchmarks();
     vellumark::bench::RegisterClipBenchmarks();
     vellumark::bench::RegisterDrawImageBenchmarks();
+    vellumark::bench::RegisterPixelAccessBenchmarks();
 #endif
 #ifdef VELLUMARK_BENCH_AVATAR
     vellumark::bench::RegisterAvatarBenchmarks();

@@ -42,19 +42,6 @@ Result<RECT> areaOf(const Bitmap& bitmap, const RECT* roi) {
     return *roi;
 }
 
-// The area's pixels in the form the effect works on.
-EffectPixels readArea(const Bitmap& bitmap, const RECT& area, bool premultiplied) {
-    EffectPixels pixels;
-    pixels.width = static_cast<std::uint32_t>(area.right - area.left);
-    pixels.height = static_cast<std::uint32_t>(area.bottom - area.top);
-    pixels.left = area.left;
-    pixels.top = area.top;
-    pixels.argb = bitmap.pixels().readArgb(static_cast<std::uint32_t>(area.left),
-                                           static_cast<std::uint32_t>(area.top), pixels.width,
-                                           pixels.height, premultiplied);
-    return pixels;
-}
-
 PixelArea areaOfPixels(EffectPixels& pixels, bool premultiplied) {
     return PixelArea{premultiplied ? px::PixelFormat::Format32bppPARGB
                                    : px::PixelFormat::Format32bppARGB,
@@ -64,13 +51,38 @@ PixelArea areaOfPixels(EffectPixels& pixels, bool premultiplied) {
                      {}};
 }
 
+// The surface's pixels from (x, y) on, as an area to read or write.
+PixelArea areaOfSurface(const PixelSurface& surface, std::uint8_t* scan0, std::uint32_t x,
+                        std::uint32_t y) {
+    return PixelArea{surface.format(), scan0 + std::int64_t{surface.stride()} * y, surface.stride(),
+                     x, surface.palette()};
+}
+
+// The area's pixels in the form the effect works on.
+Result<EffectPixels> readArea(const Bitmap& bitmap, const RECT& area, bool premultiplied) {
+    EffectPixels pixels;
+    pixels.width = static_cast<std::uint32_t>(area.right - area.left);
+    pixels.height = static_cast<std::uint32_t>(area.bottom - area.top);
+    pixels.left = area.left;
+    pixels.top = area.top;
+    pixels.argb.resize(std::size_t{pixels.width} * pixels.height);
+    const PixelSurface& surface = bitmap.pixels();
+    // Only read from; the area record wants a mutable address.
+    auto* scan0 = const_cast<std::uint8_t*>(surface.scan0());
+    if (!gp::convertArea(areaOfSurface(surface, scan0, static_cast<std::uint32_t>(area.left),
+                                       static_cast<std::uint32_t>(area.top)),
+                         areaOfPixels(pixels, premultiplied), pixels.width, pixels.height)) {
+        return Error{GenericError, "pixel conversion failed"};
+    }
+    return pixels;
+}
+
 // Stores pixels back into the surface at (x, y).
 Result<void> storeArea(EffectPixels& pixels, bool premultiplied, PixelSurface& surface,
                        std::uint32_t x, std::uint32_t y) {
-    std::uint8_t* scan0 = surface.scan0();
-    const PixelArea to{surface.format(), scan0 + std::int64_t{surface.stride()} * y,
-                       surface.stride(), x, surface.palette()};
-    if (!gp::convertArea(areaOfPixels(pixels, premultiplied), to, pixels.width, pixels.height)) {
+    if (!gp::convertArea(areaOfPixels(pixels, premultiplied),
+                         areaOfSurface(surface, surface.scan0(), x, y), pixels.width,
+                         pixels.height)) {
         return Error{GenericError, "pixel conversion failed"};
     }
     return success();
@@ -213,12 +225,15 @@ GpStatus GdipBitmapApplyEffect(GpBitmap bitmap, GpEffect effect, RECT* roi, BOOL
             return area.error();
         }
         const Effect& applied = **found;
-        EffectPixels pixels = readArea(target, *area, applied.premultiplied());
+        Result<EffectPixels> pixels = readArea(target, *area, applied.premultiplied());
+        if (!pixels) {
+            return pixels.error();
+        }
         std::vector<std::uint8_t> aux;
-        if (auto done = applied.apply(pixels, aux); !done) {
+        if (auto done = applied.apply(*pixels, aux); !done) {
             return done;
         }
-        if (auto stored = storeArea(pixels, applied.premultiplied(), target.pixels(),
+        if (auto stored = storeArea(*pixels, applied.premultiplied(), target.pixels(),
                                     static_cast<std::uint32_t>(area->left),
                                     static_cast<std::uint32_t>(area->top));
             !stored) {
@@ -260,7 +275,11 @@ GpStatus GdipBitmapCreateApplyEffect(GpBitmap* inputBitmaps, INT numInputs, GpEf
         }
         const Effect& applied = **found;
         const bool premultiplied = applied.premultiplied();
-        const EffectPixels inside = readArea(source, *area, premultiplied);
+        Result<EffectPixels> read = readArea(source, *area, premultiplied);
+        if (!read) {
+            return read.error();
+        }
+        const EffectPixels& inside = *read;
         // An expanding effect gets a transparent margin to spread into.
         const std::uint32_t margin = std::min<std::uint32_t>(applied.expansion(), 255);
         EffectPixels pixels;

@@ -10,15 +10,20 @@ namespace vellumark::gdiplus {
 
 namespace {
 
+// Weights, sums of two neighbours and the vertical pass's result all fit in
+// 16 bits, so every product is a 16 x 16 -> 32-bit multiply, which SSE2
+// does eight at a time (a 32-bit multiply it lacks).
 constexpr std::uint32_t kWeightBits = 14;
 constexpr std::uint32_t kWeightOne = 1u << kWeightBits;
-// The vertical sum keeps 8 more bits than a byte: shift by 14 - 8.
-constexpr std::uint32_t kVerticalShift = kWeightBits - 8;
-constexpr std::uint32_t kHorizontalShift = kWeightBits + 8;
+// The vertical sum keeps 7 more bits than a byte (at most 255 * 128, so two
+// of them still fit in 16 bits): shift by 14 - 7.
+constexpr std::uint32_t kExtraBits = 7;
+constexpr std::uint32_t kVerticalShift = kWeightBits - kExtraBits;
+constexpr std::uint32_t kHorizontalShift = kWeightBits + kExtraBits;
 
 // Weights from the centre out, summing (centre once, the others twice) to
 // exactly kWeightOne.
-std::vector<std::uint32_t> kernelWeights(float radius) {
+std::vector<std::uint16_t> kernelWeights(float radius) {
     const auto reach = static_cast<std::uint32_t>(std::ceil(radius));
     const double deviation = deviationOfRadius(radius);
     std::vector<double> exact(reach + 1);
@@ -27,19 +32,19 @@ std::vector<std::uint32_t> kernelWeights(float radius) {
         exact[k] = std::exp(-0.5 * (k * k) / (deviation * deviation));
         total += k == 0 ? exact[k] : 2 * exact[k];
     }
-    std::vector<std::uint32_t> weights(reach + 1);
+    std::vector<std::uint16_t> weights(reach + 1);
     std::uint32_t sum = 0;
     for (std::uint32_t k = 1; k <= reach; ++k) {
-        weights[k] = static_cast<std::uint32_t>(std::lround(exact[k] / total * kWeightOne));
-        sum += 2 * weights[k];
+        weights[k] = static_cast<std::uint16_t>(std::lround(exact[k] / total * kWeightOne));
+        sum += 2u * weights[k];
     }
-    weights[0] = kWeightOne - std::min(sum, kWeightOne);
+    weights[0] = static_cast<std::uint16_t>(kWeightOne - std::min(sum, kWeightOne));
     return weights;
 }
 
 class RowBlur {
 public:
-    RowBlur(const std::vector<std::uint32_t>& weights, std::uint32_t width)
+    RowBlur(const std::vector<std::uint16_t>& weights, std::uint32_t width)
         : weights_(weights), reach_(static_cast<std::uint32_t>(weights.size() - 1)),
           channels_(std::size_t{width} * 4), vertical_(channels_),
           padded_(channels_ + 8 * std::size_t{reach_}), accumulator_(channels_) {}
@@ -59,16 +64,17 @@ private:
     template <typename RowAt> void verticalPass(const RowAt& rowAt, std::uint32_t y) {
         std::uint32_t* acc = accumulator_.data();
         const std::uint8_t* centre = rowAt(y);
-        const std::uint32_t w0 = weights_[0];
+        const std::uint16_t w0 = weights_[0];
         for (std::size_t i = 0; i < channels_; ++i) {
-            acc[i] = w0 * centre[i];
+            acc[i] = static_cast<std::uint32_t>(w0 * static_cast<std::uint16_t>(centre[i]));
         }
         for (std::uint32_t k = 1; k <= reach_; ++k) {
             const std::uint8_t* above = rowAt(std::int64_t{y} - k);
             const std::uint8_t* below = rowAt(std::int64_t{y} + k);
-            const std::uint32_t w = weights_[k];
+            const std::uint16_t w = weights_[k];
             for (std::size_t i = 0; i < channels_; ++i) {
-                acc[i] += w * (std::uint32_t{above[i]} + below[i]);
+                const auto pair = static_cast<std::uint16_t>(above[i] + below[i]);
+                acc[i] += static_cast<std::uint32_t>(w * pair);
             }
         }
         std::uint16_t* sum = vertical_.data();
@@ -89,16 +95,17 @@ private:
         std::memcpy(padded + edge, vertical_.data(), channels_ * 2);
         std::uint32_t* acc = accumulator_.data();
         const std::uint16_t* centre = padded + edge;
-        const std::uint32_t w0 = weights_[0];
+        const std::uint16_t w0 = weights_[0];
         for (std::size_t i = 0; i < channels_; ++i) {
-            acc[i] = w0 * centre[i];
+            acc[i] = static_cast<std::uint32_t>(w0 * centre[i]);
         }
         for (std::uint32_t k = 1; k <= reach_; ++k) {
             const std::uint16_t* left = centre - 4 * std::size_t{k};
             const std::uint16_t* right = centre + 4 * std::size_t{k};
-            const std::uint32_t w = weights_[k];
+            const std::uint16_t w = weights_[k];
             for (std::size_t i = 0; i < channels_; ++i) {
-                acc[i] += w * (std::uint32_t{left[i]} + right[i]);
+                const auto pair = static_cast<std::uint16_t>(left[i] + right[i]);
+                acc[i] += static_cast<std::uint32_t>(w * pair);
             }
         }
         for (std::size_t i = 0; i < channels_; ++i) {
@@ -107,7 +114,7 @@ private:
         }
     }
 
-    const std::vector<std::uint32_t>& weights_;
+    const std::vector<std::uint16_t>& weights_;
     std::uint32_t reach_;
     std::size_t channels_;
     std::vector<std::uint16_t> vertical_;
@@ -122,7 +129,7 @@ void gaussianBlur(std::vector<std::uint32_t>& argb, std::uint32_t width, std::ui
     if (!(radius >= 0.5F) || width == 0 || height == 0) {
         return;
     }
-    const std::vector<std::uint32_t> weights = kernelWeights(radius);
+    const std::vector<std::uint16_t> weights = kernelWeights(radius);
     std::vector<std::uint32_t> blurred(argb.size());
     const auto* source = reinterpret_cast<const std::uint8_t*>(argb.data());
     auto* target = reinterpret_cast<std::uint8_t*>(blurred.data());

@@ -1,8 +1,9 @@
 // A Gaussian blur of premultiplied 32-bit ARGB pixels, separable: each
 // output row is the weighted sum of the rows around it (vertical pass),
 // then of the pixels around each pixel in that sum (horizontal pass), so
-// no intermediate picture is kept. Weights are 14-bit fixed point; the
-// vertical sum keeps 16 bits a channel, so the two passes round once.
+// no intermediate picture is kept. Weights are 14-bit fixed point and the
+// vertical sum keeps 7 bits below the byte, so rounding between the passes
+// costs at most 1/256 of a level.
 // Edges repeat the outermost pixels. Rows are shared between two threads.
 #pragma once
 

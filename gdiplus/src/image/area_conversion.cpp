@@ -1,6 +1,7 @@
 #include "image/area_conversion.h"
 
 #include "core/parallel_rows.h"
+#include "gdiplus/pixels/premultiply.h"
 #include "gdiplus/pixels/row_conversion.h"
 
 #include <array>
@@ -65,15 +66,23 @@ void copySameFormat(const PixelArea& from, const PixelArea& to, std::uint32_t y,
                 rowOf(from, y, width).data() + bytes * from.firstPixel, bytes * width);
 }
 
-// B, G, R(, A) to B, G, R and back: the pairs most callers lock in.
+// B, G, R(, A) to B, G, R and back: the pairs most callers lock in. Four
+// pixels at a time are three little-endian words of B, G, R bytes.
 void thirtyTwoToTwentyFour(const PixelArea& from, const PixelArea& to, std::uint32_t y,
                            std::uint32_t width) {
     const std::uint8_t* s = rowOf(from, y, width).data() + 4 * std::size_t{from.firstPixel};
     std::uint8_t* t = mutableRowOf(to, y, width).data() + 3 * std::size_t{to.firstPixel};
-    for (std::uint32_t x = 0; x < width; ++x, s += 4, t += 3) {
-        t[0] = s[0];
-        t[1] = s[1];
-        t[2] = s[2];
+    std::uint32_t x = 0;
+    for (; x + 4 <= width; x += 4, s += 16, t += 12) {
+        std::uint32_t p[4];
+        std::memcpy(p, s, 16);
+        const std::uint32_t words[3] = {(p[0] & 0xFFFFFFu) | (p[1] << 24),
+                                        ((p[1] >> 8) & 0xFFFFu) | (p[2] << 16),
+                                        ((p[2] >> 16) & 0xFFu) | (p[3] << 8)};
+        std::memcpy(t, words, 12);
+    }
+    for (; x < width; ++x, s += 4, t += 3) {
+        std::memcpy(t, s, 3);
     }
 }
 
@@ -81,11 +90,34 @@ void twentyFourToThirtyTwo(const PixelArea& from, const PixelArea& to, std::uint
                            std::uint32_t width) {
     const std::uint8_t* s = rowOf(from, y, width).data() + 3 * std::size_t{from.firstPixel};
     std::uint8_t* t = mutableRowOf(to, y, width).data() + 4 * std::size_t{to.firstPixel};
-    for (std::uint32_t x = 0; x < width; ++x, s += 3, t += 4) {
-        t[0] = s[0];
-        t[1] = s[1];
-        t[2] = s[2];
+    constexpr std::uint32_t kOpaque = 0xFF000000u;
+    std::uint32_t x = 0;
+    for (; x + 4 <= width; x += 4, s += 12, t += 16) {
+        std::uint32_t w[3];
+        std::memcpy(w, s, 12);
+        const std::uint32_t p[4] = {w[0] | kOpaque, (w[0] >> 24) | (w[1] << 8) | kOpaque,
+                                    (w[1] >> 16) | (w[2] << 16) | kOpaque, (w[2] >> 8) | kOpaque};
+        std::memcpy(t, p, 16);
+    }
+    for (; x < width; ++x, s += 3, t += 4) {
+        std::memcpy(t, s, 3);
         t[3] = 0xFF;
+    }
+}
+
+// Straight and premultiplied 32-bit ARGB, the pair every filter effect
+// goes through; opaque and clear pixels need no arithmetic.
+template <std::uint32_t (*Convert)(std::uint32_t)>
+void alphaPair(const PixelArea& from, const PixelArea& to, std::uint32_t y, std::uint32_t width) {
+    const auto* s = reinterpret_cast<const std::uint8_t*>(rowOf(from, y, width).data()) +
+                    4 * std::size_t{from.firstPixel};
+    std::uint8_t* t = mutableRowOf(to, y, width).data() + 4 * std::size_t{to.firstPixel};
+    for (std::uint32_t x = 0; x < width; ++x, s += 4, t += 4) {
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, s, 4);
+        const std::uint32_t alpha = pixel >> 24;
+        pixel = alpha == 0xFF ? pixel : alpha == 0 ? 0 : Convert(pixel);
+        std::memcpy(t, &pixel, 4);
     }
 }
 
@@ -141,6 +173,12 @@ bool convertArea(const PixelArea& from, const PixelArea& to, std::uint32_t width
             } else if (from.format == PixelFormat::Format24bppRGB &&
                        isThirtyTwoBitOpaqueOrStraight(to.format)) {
                 twentyFourToThirtyTwo(from, to, y, width);
+            } else if (from.format == PixelFormat::Format32bppARGB &&
+                       to.format == PixelFormat::Format32bppPARGB) {
+                alphaPair<pixels::Premultiply>(from, to, y, width);
+            } else if (from.format == PixelFormat::Format32bppPARGB &&
+                       to.format == PixelFormat::Format32bppARGB) {
+                alphaPair<pixels::Unpremultiply>(from, to, y, width);
             } else if (!throughColours(from, to, y, width, &matcher)) {
                 ok = false;
                 return;

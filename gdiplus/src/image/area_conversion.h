@@ -3,7 +3,8 @@
 // locked buffer, and back on unlock).
 //
 // Equal formats copy bytes (indexed pixels keep their indices); the common
-// 32-bit to 24-bit pairs have direct loops; 16-bit grey and the 48/64-bit
+// 32-bit to 24-bit pairs and straight to premultiplied ARGB and back have
+// direct loops; 16-bit grey and the 48/64-bit
 // formats go through 16 bits a channel; everything else through 8-bit
 // straight ARGB, a short run of pixels at a time.
 #pragma once

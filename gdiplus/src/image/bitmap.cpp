@@ -51,7 +51,7 @@ Result<void> Bitmap::lockBits(const LockRequest& request, BitmapData& data) {
     if (locked()) {
         return Error{WrongState, "bitmap already locked"};
     }
-    Result<PixelLock> lock = PixelLock::begin(pixels(), request);
+    Result<PixelLock> lock = PixelLock::begin(pixels(), request, lock_.spare);
     if (!lock) {
         return lock.error();
     }
@@ -68,7 +68,7 @@ Result<void> Bitmap::unlockBits(const BitmapData& data) {
         return invalidArgument("not the record of this bitmap's lock");
     }
     // The lock ends even when storing back fails: the caller cannot retry.
-    Result<void> stored = lock_.lock->end(pixels());
+    Result<void> stored = lock_.lock->end(pixels(), lock_.spare);
     lock_.lock.reset();
     return stored;
 }

@@ -90,6 +90,7 @@ private:
         LockSlot(const LockSlot&) {}
         LockSlot& operator=(const LockSlot&) = delete;
         std::optional<PixelLock> lock;
+        LockBuffer spare;
     };
     LockSlot lock_;
 };

@@ -5,6 +5,7 @@
 #include "image/pixel_surface.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace vellumark::gdiplus {
@@ -37,7 +38,8 @@ std::uint64_t rowBytes(pixels::PixelFormat format, std::uint32_t width) {
 
 } // namespace
 
-Result<PixelLock> PixelLock::begin(PixelSurface& surface, const LockRequest& request) {
+Result<PixelLock> PixelLock::begin(PixelSurface& surface, const LockRequest& request,
+                                   LockBuffer& spare) {
     PixelLock lock;
     lock.request_ = request;
     lock.id_ = nextLockId++;
@@ -77,8 +79,19 @@ Result<PixelLock> PixelLock::begin(PixelSurface& surface, const LockRequest& req
             return Error{OutOfMemory, "locked area too large"};
         }
         lock.stride_ = *stride;
-        lock.buffer_ = std::make_unique<std::uint8_t[]>(std::size_t(*stride) * request.height);
-        lock.scan0_ = lock.buffer_.get();
+        // A read fills every row at once; a write-only lock starts from zeros.
+        const std::size_t bytes = std::size_t(*stride) * request.height;
+        if (spare.bytes != nullptr && spare.size == bytes) {
+            lock.buffer_ = std::exchange(spare, LockBuffer{});
+            if (!read) {
+                std::memset(lock.buffer_.bytes.get(), 0, bytes);
+            }
+        } else {
+            lock.buffer_.bytes = read ? std::make_unique_for_overwrite<std::uint8_t[]>(bytes)
+                                      : std::make_unique<std::uint8_t[]>(bytes);
+            lock.buffer_.size = bytes;
+        }
+        lock.scan0_ = lock.buffer_.bytes.get();
     }
 
     if (read) {
@@ -104,13 +117,19 @@ bool PixelLock::matches(const BitmapData& data) const {
     return data.Reserved == static_cast<ULONG_PTR>(id_) && data.Scan0 == scan0_;
 }
 
-Result<void> PixelLock::end(PixelSurface& surface) const {
-    if (direct_ || (request_.flags & ImageLockModeWrite) == 0) {
-        return success();
+Result<void> PixelLock::end(PixelSurface& surface, LockBuffer& spare) {
+    bool stored = true;
+    if (!direct_ && (request_.flags & ImageLockModeWrite) != 0) {
+        const PixelArea from{request_.format, scan0_, stride_, 0, palette_};
+        stored = convertArea(from, surfaceArea(surface, surfaceMemory(surface, true), request_),
+                             request_.width, request_.height);
     }
-    const PixelArea from{request_.format, scan0_, stride_, 0, palette_};
-    if (!convertArea(from, surfaceArea(surface, surfaceMemory(surface, true), request_),
-                     request_.width, request_.height)) {
+    const std::size_t surfaceBytes =
+        static_cast<std::size_t>(std::abs(std::int64_t{surface.stride()})) * surface.height();
+    if (buffer_.bytes != nullptr && buffer_.size <= surfaceBytes) {
+        spare = std::move(buffer_);
+    }
+    if (!stored) {
         return Error{GenericError, "pixel conversion failed"};
     }
     return success();

@@ -34,19 +34,32 @@ struct LockRequest {
     std::int32_t userStride = 0;
 };
 
+// The buffer a converted lock leaves behind for the next lock of the same
+// size: a bitmap locked again and again (a filter run row by row, an editor
+// redrawing) would otherwise fault in fresh pages every time, which costs
+// more than the conversion. It is kept only while it is no larger than the
+// bitmap's own pixels.
+struct LockBuffer {
+    std::shared_ptr<std::uint8_t[]> bytes;
+    std::size_t size = 0;
+};
+
 class PixelLock {
 public:
     // The request's rectangle lies inside the surface and its flags and
     // format are valid (the caller checked); InvalidParameter for user
-    // memory that is missing or has rows too short for the width.
-    static Result<PixelLock> begin(PixelSurface& surface, const LockRequest& request);
+    // memory that is missing or has rows too short for the width. A spare
+    // buffer of the right size is taken instead of new memory.
+    static Result<PixelLock> begin(PixelSurface& surface, const LockRequest& request,
+                                   LockBuffer& spare);
 
     // Fills the published record; `id` goes into Reserved so the unlock can
     // tell this lock's record from any other.
     void describe(BitmapData& data) const;
     bool matches(const BitmapData& data) const;
-    // Stores a write lock's buffer back into the surface.
-    Result<void> end(PixelSurface& surface) const;
+    // Stores a write lock's buffer back into the surface, then leaves the
+    // lock's own buffer in `spare` when it is worth keeping.
+    Result<void> end(PixelSurface& surface, LockBuffer& spare);
 
 private:
     PixelLock() = default;
@@ -56,7 +69,7 @@ private:
     std::int32_t stride_ = 0;
     bool direct_ = false;
     std::uint64_t id_ = 0;
-    std::shared_ptr<std::uint8_t[]> buffer_;
+    LockBuffer buffer_;
     std::vector<std::uint32_t> palette_;
 };
 
