@@ -4,6 +4,8 @@
 #include "gdiplus/pixels/row_conversion.h"
 #include "image/bitmap.h"
 
+#include <cstring>
+
 using vellumark::gdiplus::Bitmap;
 using vellumark::gdiplus::Error;
 using vellumark::gdiplus::invalidArgument;
@@ -85,10 +87,23 @@ GpStatus GdipBitmapGetPixel(GpBitmap bitmap, INT x, INT y, ARGB* color) {
             return checked;
         }
         const auto& surface = source.pixels();
+        const std::span<const std::uint8_t> row = surface.row(static_cast<std::uint32_t>(y));
+        const auto column = static_cast<std::uint32_t>(x);
         std::uint32_t pixel = 0;
-        if (!px::ReadArgbRow(surface.format(), surface.row(static_cast<std::uint32_t>(y)),
-                             static_cast<std::uint32_t>(x), surface.palette(), {&pixel, 1})) {
-            return Error{GenericError, "pixel conversion failed"};
+        // The 32-bit formats directly: callers read whole pictures this way.
+        switch (surface.format()) {
+        case px::PixelFormat::Format32bppARGB:
+            std::memcpy(&pixel, row.data() + 4 * std::size_t{column}, 4);
+            break;
+        case px::PixelFormat::Format32bppRGB:
+            std::memcpy(&pixel, row.data() + 4 * std::size_t{column}, 4);
+            pixel |= 0xFF000000u;
+            break;
+        default:
+            if (!px::ReadArgbRow(surface.format(), row, column, surface.palette(), {&pixel, 1})) {
+                return Error{GenericError, "pixel conversion failed"};
+            }
+            break;
         }
         *color = pixel;
         return success();
