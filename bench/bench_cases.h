@@ -11,13 +11,14 @@
 
 namespace vellumark::bench {
 
-void RegisterCodecBenchmarks();     // decode, decode for a box, PNG encode, the floor
-void RegisterFillBenchmarks();      // the clamped-texture disc fill through the flat API
-void RegisterClipBenchmarks();      // clipped fills and region queries through the flat API
-void RegisterDrawImageBenchmarks(); // image drawing and cached bitmaps through the flat API
-void RegisterTextBenchmarks();      // text measuring and drawing, and fonts, through the flat API
-void RegisterAvatarBenchmarks();    // the whole avatar work and the start-up pass
-void RegisterTickBenchmarks();      // one mirroring tick on the real window
+void RegisterCodecBenchmarks();       // decode, decode for a box, PNG encode, the floor
+void RegisterFillBenchmarks();        // the clamped-texture disc fill through the flat API
+void RegisterClipBenchmarks();        // clipped fills and region queries through the flat API
+void RegisterDrawImageBenchmarks();   // image drawing and cached bitmaps through the flat API
+void RegisterTextBenchmarks();        // text measuring and drawing, and fonts, through the flat API
+void RegisterPixelAccessBenchmarks(); // pixel locks, single pixels and the blur effect
+void RegisterAvatarBenchmarks();      // the whole avatar work and the start-up pass
+void RegisterTickBenchmarks();        // one mirroring tick on the real window
 
 // Registers `run` once per standard input as "family/input-name", timed in
 // milliseconds of wall-clock time.

@@ -108,18 +108,23 @@ class VipsResize(peers.Vips):
             self.gobject.g_object_unref(image)
 
 
-def ours(bench, runs, out_path):
+def bench_median_ms(bench, pattern, runs, env=None):
+    """The median real time of the vellumark-bench cases matching `pattern`."""
     result = subprocess.run(
-        [str(bench), "--benchmark_filter=^DrawImage/HighQualityBicubicReduce/",
-         f"--benchmark_repetitions={runs}", "--benchmark_report_aggregates_only=true",
-         "--benchmark_format=json"],
+        [str(bench), f"--benchmark_filter={pattern}", f"--benchmark_repetitions={runs}",
+         "--benchmark_report_aggregates_only=true", "--benchmark_format=json"],
         capture_output=True, text=True, check=True,
-        env=dict(os.environ, VELLUMARK_RESIZE_OUT=out_path, QT_QPA_PLATFORM="offscreen"))
+        env=dict(os.environ, QT_QPA_PLATFORM="offscreen", **(env or {})))
     report = json.loads(result.stdout)
     for entry in report["benchmarks"]:
         if entry.get("aggregate_name") == "median":
             return entry["real_time"]
     return report["benchmarks"][0]["real_time"]
+
+
+def ours(bench, runs, out_path):
+    return bench_median_ms(bench, "^DrawImage/HighQualityBicubicReduce/", runs,
+                           {"VELLUMARK_RESIZE_OUT": out_path})
 
 
 def main(argv):

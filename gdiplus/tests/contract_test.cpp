@@ -40,6 +40,9 @@ const std::vector<char>& dejaVuSansBytes() {
     }();
     return bytes;
 }
+// The published blur effect, live in every effect row.
+constexpr GUID kBlurEffect = {
+    0x633C80A4, 0x1843, 0x482B, {0x9E, 0xF2, 0xBE, 0x28, 0x34, 0xC5, 0xFD, 0xD4}};
 
 // What a handle argument must be.
 enum class HandleKind {
@@ -59,7 +62,8 @@ enum class HandleKind {
     StringFormat,
     FontFamily,
     Font,
-    FontCollection
+    FontCollection,
+    Effect
 };
 
 // The arguments a row's call is made with.
@@ -232,16 +236,18 @@ const std::vector<Row>& rows() {
              return GdipGetBrushType(a.h(0), a.out(t));
          }},
     // Images, bitmaps, encoders and property items.
+#include "effect_contract_rows.inc"
 #include "image_contract_rows.inc"
+#include "pixel_access_contract_rows.inc"
     // Drawing surfaces, shapes, pens, paths, textures and image attributes.
-#include "graphics_contract_rows.inc"
 #include "coordinate_clip_contract_rows.inc"
+#include "graphics_contract_rows.inc"
     // Surfaces on device contexts and windows.
 #include "surface_dc_contract_rows.inc"
     // Regions.
-#include "region_contract_rows.inc"
 #include "draw_image_contract_rows.inc"
 #include "image_attributes_contract_rows.inc"
+#include "region_contract_rows.inc"
     // String formats.
 #include "string_format_contract_rows.inc"
     // Font families, collections, fonts; drawing and measuring text.
@@ -306,6 +312,9 @@ GpHandle createLiveDrawingObject(HandleKind kind) {
         EXPECT_EQ(GdipNewPrivateFontCollection(&handle), Ok);
         EXPECT_EQ(GdipPrivateAddFontFile(handle, kDejaVuSansFile), Ok);
         break;
+    case HandleKind::Effect:
+        EXPECT_EQ(GdipCreateEffect(kBlurEffect, &handle), Ok);
+        break;
     default:
         break;
     }
@@ -348,6 +357,9 @@ bool deleteDrawingObject(HandleKind kind, GpHandle handle) {
         return true;
     case HandleKind::FontCollection:
         EXPECT_EQ(GdipDeletePrivateFontCollection(&handle), Ok);
+        return true;
+    case HandleKind::Effect:
+        EXPECT_EQ(GdipDeleteEffect(handle), Ok);
         return true;
     default:
         return false;

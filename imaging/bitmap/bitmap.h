@@ -1,7 +1,8 @@
 // Bitmap: the wrapper over a native bitmap, which is also a native image, so
 // Bitmap is an Image and answers every Image operation on its own bitmap. It
 // adds the ways of creating a bitmap, the way back to GDI objects, cloning an
-// area and setting the resolution.
+// area and setting the resolution; reading and writing pixels (locks and
+// single pixels), effects, and rotated copies.
 //
 // A third handle level, the bitmap handle, follows the image handle through
 // SetDerivedHandle, so the inherited operations and Bitmap's own address the
@@ -17,11 +18,13 @@
 // 32-bit values and pass through unchanged.
 #pragma once
 
+#include "imaging/effect.h"
 #include "imaging/image/image.h"
 #include "imaging/memory_stream.h"
 
 #include <cstdint>
 #include <gdiplus/gdiplus.h>
+#include <optional>
 
 namespace vellumark::imaging {
 
@@ -80,6 +83,38 @@ public:
     virtual bool CloneBitmapAreaI(const GpRect& area, PixelFormat format, ImagingObject& target);
 
     virtual bool BitmapSetResolution(float xDpi, float yDpi);
+
+    // Pixel access. The library writes straight into `data`; between the
+    // lock and the unlock (given the same record) the caller works on the
+    // pixels through data.Scan0 and data.Stride.
+    virtual bool BitmapLockBits(const GpRect& area, std::int32_t flags, PixelFormat format,
+                                BitmapData& data);
+    virtual bool BitmapUnlockBits(BitmapData& data);
+    // The straight ARGB colour; 0 on failure (LastStatus says why).
+    virtual ARGB BitmapGetPixel(std::int32_t x, std::int32_t y);
+    virtual bool BitmapSetPixel(std::int32_t x, std::int32_t y, ARGB colour);
+
+    // Applies the effect to the area `roi` (left, top, right, bottom; all of
+    // the bitmap when null), first freeing the auxiliary data the effect
+    // holds from an earlier application; the effect then holds what this
+    // one handed back.
+    virtual bool BitmapApplyEffect(Effect& effect, RECT* roi = nullptr);
+
+    // A copy turned by `angle` degrees about its centre, handed to
+    // `target`'s SetHandle (which then owns it) whenever it was made. Its
+    // size is `size` when given, else GetRotatedSize of this bitmap with the
+    // angle truncated to whole degrees; the area the picture does not cover
+    // is `background`, or transparent. False, with nothing handed over and
+    // whatever was made released, when a step before the drawing fails.
+    virtual bool
+    CreateRotatedBitmap(float angle, ImagingObject& target,
+                        std::optional<ARGB> background = std::nullopt,
+                        std::optional<GpInterpolationMode> interpolationMode = std::nullopt,
+                        std::optional<GpSizeF> size = std::nullopt);
+    // The size of the box that holds a width x height picture turned by
+    // `angle` whole degrees: 0 gives width x height, 90 height x width.
+    virtual void GetRotatedSize(float width, float height, std::int32_t angle, float& rotatedWidth,
+                                float& rotatedHeight);
 
     GpBitmap BitmapHandle() const { return bitmap_; }
     const MemoryStream& BitmapStream() const { return bitmapStream_; }

@@ -82,13 +82,7 @@ GDIPAPI BOOL GdiplusGdiDestroyIcon(HICON icon);
 #define GDIPLUSGDI_RGN_DIFF 4
 #define GDIPLUSGDI_RGN_COPY 5
 
-/* GDI's RECT: the right and bottom edges are outside. */
-typedef struct RECT {
-    INT left;
-    INT top;
-    INT right;
-    INT bottom;
-} RECT;
+/* RECT comes from gdiplus.h, whose effect functions take it too. */
 
 /* GDI's region data: a 32-byte header, then nCount RECTs. */
 typedef struct RGNDATAHEADER {

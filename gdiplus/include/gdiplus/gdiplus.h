@@ -81,6 +81,13 @@ typedef struct GpPointF { REAL X; REAL Y; } GpPointF;
 typedef struct GpRect { INT X; INT Y; INT Width; INT Height; } GpRect;
 typedef struct GpRectF { REAL X; REAL Y; REAL Width; REAL Height; } GpRectF;
 typedef struct GpSizeF { REAL Width; REAL Height; } GpSizeF;
+/* GDI's RECT: the right and bottom edges are outside. */
+typedef struct RECT {
+    INT left;
+    INT top;
+    INT right;
+    INT bottom;
+} RECT;
 
 /* ---- Value enumerations -------------------------------------------------
  * Enumerations that callers pass in are plain INT typedefs with named
@@ -721,6 +728,37 @@ GDIPAPI GpStatus GdipCloneBitmapArea(REAL x, REAL y, REAL width, REAL height, Pi
 GDIPAPI GpStatus GdipCloneBitmapAreaI(INT x, INT y, INT width, INT height, PixelFormat format,
                                       GpBitmap srcBitmap, GpBitmap* dstBitmap);
 GDIPAPI GpStatus GdipBitmapSetResolution(GpBitmap bitmap, REAL xdpi, REAL ydpi);
+
+/* Pixel access. A lock hands out a rectangle of the active frame in any
+ * published format: in the bitmap's own format and on a byte boundary the
+ * bitmap's own memory (no copy), otherwise a converted copy that a write
+ * lock stores back on unlock. With ImageLockModeUserInputBuf the caller
+ * gives Scan0 and Stride (negative for bottom-up rows, |Stride| at least one
+ * row of the format) and the pixels go through that memory instead. A null
+ * rect locks the whole bitmap. One lock at a time: a second lock, GetPixel
+ * and SetPixel answer WrongState until the unlock; drawing the bitmap or on
+ * it, saving, disposing of it and changing its pixels or frames answer
+ * ObjectBusy. Unlocking needs the record the lock filled (InvalidParameter
+ * for another) and a locked bitmap (WrongState otherwise). */
+typedef INT ImageLockMode;
+enum { ImageLockModeRead = 1, ImageLockModeWrite = 2, ImageLockModeUserInputBuf = 4 };
+/* The published 64-bit layout: 32 bytes. */
+typedef struct BitmapData {
+    UINT Width;
+    UINT Height;
+    INT Stride;
+    INT PixelFormat;
+    void* Scan0;
+    ULONG_PTR Reserved;
+} BitmapData;
+GDIPAPI GpStatus GdipBitmapLockBits(GpBitmap bitmap, const GpRect* rect, UINT flags,
+                                    PixelFormat format, BitmapData* lockedBitmapData);
+GDIPAPI GpStatus GdipBitmapUnlockBits(GpBitmap bitmap, BitmapData* lockedBitmapData);
+/* Straight ARGB in and out, converted from and to the bitmap's format; an
+ * indexed bitmap reads its palette colour and refuses SetPixel with
+ * InvalidParameter. Coordinates outside the bitmap: InvalidParameter. */
+GDIPAPI GpStatus GdipBitmapGetPixel(GpBitmap bitmap, INT x, INT y, ARGB* color);
+GDIPAPI GpStatus GdipBitmapSetPixel(GpBitmap bitmap, INT x, INT y, ARGB color);
 
 /* ---- Drawing surfaces ----------------------------------------------------
  * A surface draws into an image's own pixels. Every function fails with
@@ -1653,6 +1691,118 @@ GDIPAPI GpStatus GdipDrawDriverString(GpGraphics graphics, const UINT16* text, I
 GDIPAPI GpStatus GdipMeasureDriverString(GpGraphics graphics, const UINT16* text, INT length,
                                          GpFont font, const GpPointF* positions, INT flags,
                                          GpMatrix matrix, GpRectF* boundingBox);
+
+/* ---- Effects -------------------------------------------------------------------
+ * Effect objects of the published effect GUIDs, with their published
+ * parameter records. GdipCreateEffect answers an unknown GUID with
+ * InvalidParameter. A new effect has neutral parameters (it changes no
+ * pixel) except red-eye correction, which has no areas until it is given
+ * some. Parameter records must have exactly the size GdipGetEffectParameterSize
+ * reports (red-eye correction: the record plus numberOfAreas RECTs, read
+ * from its areas pointer) and values in their published ranges; otherwise
+ * InvalidParameter and the old parameters stay.
+ *
+ * Blur is a Gaussian whose standard deviation is a third of the radius
+ * (the kernel reaches three deviations); sharpen adds amount percent of
+ * the difference from that blur. Tint pulls colours towards the hue (towards
+ * its opposite for a negative amount); levels maps shadow..highlight
+ * percent of full scale to the whole range with a midtone gamma of
+ * 2^(-midtone/100); colour balance moves each channel amount percent of the
+ * way to full or to nothing; red-eye correction replaces the red of pixels
+ * whose red exceeds green plus blue, inside its areas, by the mean of green
+ * and blue. Effects that work through per-channel tables (colour lookup
+ * tables, brightness/contrast, levels, colour balance, colour curve) hand
+ * those tables back as auxiliary data on request, in the ColorLUTParams
+ * layout; the others hand back none. */
+
+typedef struct BlurParams { REAL radius; BOOL expandEdge; } BlurParams;
+typedef struct SharpenParams { REAL radius; REAL amount; } SharpenParams;
+typedef struct TintParams { INT hue; INT amount; } TintParams;
+/* 16 bytes in the 64-bit layout; the areas follow wherever they point. */
+typedef struct RedEyeCorrectionParams { UINT numberOfAreas; RECT* areas; } RedEyeCorrectionParams;
+typedef BYTE ColorChannelLUT[256];
+typedef struct ColorLUTParams {
+    ColorChannelLUT lutB;
+    ColorChannelLUT lutG;
+    ColorChannelLUT lutR;
+    ColorChannelLUT lutA;
+} ColorLUTParams;
+typedef struct BrightnessContrastParams {
+    INT brightnessLevel;
+    INT contrastLevel;
+} BrightnessContrastParams;
+typedef struct HueSaturationLightnessParams {
+    INT hueLevel;
+    INT saturationLevel;
+    INT lightnessLevel;
+} HueSaturationLightnessParams;
+typedef struct LevelsParams { INT highlight; INT midtone; INT shadow; } LevelsParams;
+typedef struct ColorBalanceParams {
+    INT cyanRed;
+    INT magentaGreen;
+    INT yellowBlue;
+} ColorBalanceParams;
+typedef INT CurveAdjustments;
+enum {
+    AdjustExposure = 0,
+    AdjustDensity = 1,
+    AdjustContrast = 2,
+    AdjustHighlight = 3,
+    AdjustShadow = 4,
+    AdjustMidtone = 5,
+    AdjustWhiteSaturation = 6,
+    AdjustBlackSaturation = 7
+};
+typedef INT CurveChannel;
+enum { CurveChannelAll = 0, CurveChannelRed = 1, CurveChannelGreen = 2, CurveChannelBlue = 3 };
+typedef struct ColorCurveParams {
+    CurveAdjustments adjustment;
+    CurveChannel channel;
+    INT adjustValue;
+} ColorCurveParams;
+typedef INT HistogramFormat;
+enum {
+    HistogramFormatARGB = 0,
+    HistogramFormatPARGB = 1,
+    HistogramFormatRGB = 2,
+    HistogramFormatGray = 3,
+    HistogramFormatB = 4,
+    HistogramFormatG = 5,
+    HistogramFormatR = 6,
+    HistogramFormatA = 7
+};
+
+/* The GUID is passed by value, as published. */
+GDIPAPI GpStatus GdipCreateEffect(const GUID guid, GpEffect* effect);
+GDIPAPI GpStatus GdipDeleteEffect(GpEffect effect);
+GDIPAPI GpStatus GdipGetEffectParameterSize(GpEffect effect, UINT* size);
+GDIPAPI GpStatus GdipSetEffectParameters(GpEffect effect, const void* params, const UINT size);
+/* *size must be at least the parameter size; it receives the size written.
+ * Red-eye correction writes its record only (areas points at the effect's
+ * own copy, valid until the next change or the deletion). */
+GDIPAPI GpStatus GdipGetEffectParameters(GpEffect effect, UINT* size, void* params);
+/* Applies the effect in place to the bitmap's area roi (all of it when roi
+ * is NULL; roi must lie inside). With useAuxData the auxiliary data, if the
+ * effect has any, comes back in *auxData (free it with GdipFree) and its
+ * size in *auxDataSize; otherwise they read NULL and 0. auxData and
+ * auxDataSize may be NULL when useAuxData is FALSE. */
+GDIPAPI GpStatus GdipBitmapApplyEffect(GpBitmap bitmap, GpEffect effect, RECT* roi,
+                                       BOOL useAuxData, void** auxData, INT* auxDataSize);
+/* A new 32bppARGB bitmap of the effect applied to roi of the one input
+ * (numInputs must be 1). A blur with expandEdge grows the output by its
+ * radius on every side; outputRect (may be NULL) receives the output's
+ * place relative to the input. */
+GDIPAPI GpStatus GdipBitmapCreateApplyEffect(GpBitmap* inputBitmaps, INT numInputs,
+                                             GpEffect effect, RECT* roi, RECT* outputRect,
+                                             GpBitmap* outputBitmap, BOOL useAuxData,
+                                             void** auxData, INT* auxDataSize);
+/* Histograms have 256 entries (numberOfEntries must be 256). The channels a
+ * format uses must be given; the others must be NULL. Grey is the Rec. 601
+ * luma. */
+GDIPAPI GpStatus GdipBitmapGetHistogram(GpBitmap bitmap, HistogramFormat format,
+                                        UINT numberOfEntries, UINT* channel0, UINT* channel1,
+                                        UINT* channel2, UINT* channel3);
+GDIPAPI GpStatus GdipBitmapGetHistogramSize(HistogramFormat format, UINT* numberOfEntries);
 
 #ifdef __cplusplus
 }

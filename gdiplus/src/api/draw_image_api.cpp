@@ -67,6 +67,9 @@ GpStatus draw(GpGraphics graphics, GpImage image, Result<Destination> destinatio
             if (!bitmap) {
                 return bitmap.error();
             }
+            if (Result<void> free = (*bitmap)->refuseWhileLocked(); !free) {
+                return free;
+            }
             const ImageAttributes* attributes = nullptr;
             if (extras.attributes != 0) {
                 Result<ImageAttributes*> found = objects.find<ImageAttributes>(extras.attributes);

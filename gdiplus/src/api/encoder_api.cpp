@@ -47,7 +47,11 @@ Result<Bitmap*> rasterImage(Image& image) {
     if (image.kind() != Bitmap::kKind) {
         return Error{NotImplemented, "only raster images are encoded"};
     }
-    return static_cast<Bitmap*>(&image);
+    auto* bitmap = static_cast<Bitmap*>(&image);
+    if (Result<void> free = bitmap->refuseWhileLocked(); !free) {
+        return free.error();
+    }
+    return bitmap;
 }
 
 // The delay of frame `index` from the frame-delay property, in 1/100 s.

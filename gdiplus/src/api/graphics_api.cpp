@@ -18,9 +18,9 @@ using vellumark::gdiplus::invalidArgument;
 using vellumark::gdiplus::RasterView;
 using vellumark::gdiplus::RenderSettings;
 using vellumark::gdiplus::Result;
-using vellumark::gdiplus::surfaceRaster;
 using vellumark::gdiplus::success;
 using vellumark::gdiplus::SurfaceDrawing;
+using vellumark::gdiplus::surfaceRaster;
 namespace pixels = vellumark::gdiplus::pixels;
 using namespace vellumark::gdiplus::api;
 
@@ -62,7 +62,8 @@ extern "C" {
 GpStatus GdipGetImageGraphicsContext(GpImage image, GpGraphics* graphics) {
     clearOutput(graphics);
     return onObject<Bitmap>(image, [&](Bitmap& bitmap, HandleTable& objects) -> Result<void> {
-        if (auto checked = requirePointer(graphics); !checked) {
+        if (auto checked = allOf({requirePointer(graphics), bitmap.refuseWhileLocked()});
+            !checked) {
             return checked;
         }
         if (pixels::IsIndexed(bitmap.pixels().format())) {

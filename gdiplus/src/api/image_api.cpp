@@ -86,7 +86,15 @@ GpStatus GdipCloneImage(GpImage image, GpImage* cloneImage) {
 }
 
 GpStatus GdipDisposeImage(GpImage image) {
-    return guarded([&](HandleTable& objects) { return objects.erase(image, Image::kKind); });
+    return guarded([&](HandleTable& objects) -> Result<void> {
+        // A locked bitmap stays: the caller still holds the lock's memory.
+        if (Result<Bitmap*> bitmap = objects.find<Bitmap>(image); bitmap) {
+            if (Result<void> free = (*bitmap)->refuseWhileLocked(); !free) {
+                return free;
+            }
+        }
+        return objects.erase(image, Image::kKind);
+    });
 }
 
 // Images are decoded completely when loaded.
@@ -182,7 +190,9 @@ GpStatus GdipGetImageThumbnail(GpImage image, UINT thumbWidth, UINT thumbHeight,
 
 GpStatus GdipImageRotateFlip(GpImage image, RotateFlipType rfType) {
     return onBitmapImage(image, [&](Bitmap& bitmap) -> Result<void> {
-        if (auto checked = requireInRange(rfType, RotateNoneFlipNone, Rotate270FlipX); !checked) {
+        if (auto checked = allOf({bitmap.refuseWhileLocked(),
+                                  requireInRange(rfType, RotateNoneFlipNone, Rotate270FlipX)});
+            !checked) {
             return checked;
         }
         Result<PixelSurface> turned = gp::rotateFlip(bitmap.pixels(), rfType);
@@ -237,6 +247,9 @@ GpStatus GdipSetImagePalette(GpImage image, const ColorPalette* palette) {
     return onBitmapImage(image, [&](Bitmap& bitmap) -> Result<void> {
         if (auto checked = requirePointer(palette); !checked) {
             return checked;
+        }
+        if (Result<void> free = bitmap.refuseWhileLocked(); !free) {
+            return free;
         }
         if (palette->Count == 0 || palette->Count > 256) {
             return invalidArgument("palette count");

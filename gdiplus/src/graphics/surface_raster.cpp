@@ -25,6 +25,9 @@ Result<RasterView> surfaceRaster(const SurfaceTarget& target, const HandleTable&
             if (!bitmap) {
                 return invalidArgument("the surface's bitmap has been disposed of");
             }
+            if (Result<void> free = (*bitmap)->refuseWhileLocked(); !free) {
+                return free.error();
+            }
             return rasterOf(**bitmap);
         }
         auto drawn = GdiObjects::instance().drawTarget(next.deviceContext);

@@ -47,7 +47,43 @@ UINT Bitmap::flags() const {
     return result;
 }
 
+Result<void> Bitmap::lockBits(const LockRequest& request, BitmapData& data) {
+    if (locked()) {
+        return Error{WrongState, "bitmap already locked"};
+    }
+    Result<PixelLock> lock = PixelLock::begin(pixels(), request, lock_.spare);
+    if (!lock) {
+        return lock.error();
+    }
+    lock->describe(data);
+    lock_.lock.emplace(std::move(*lock));
+    return success();
+}
+
+Result<void> Bitmap::unlockBits(const BitmapData& data) {
+    if (!locked()) {
+        return Error{WrongState, "bitmap not locked"};
+    }
+    if (!lock_.lock->matches(data)) {
+        return invalidArgument("not the record of this bitmap's lock");
+    }
+    // The lock ends even when storing back fails: the caller cannot retry.
+    Result<void> stored = lock_.lock->end(pixels(), lock_.spare);
+    lock_.lock.reset();
+    return stored;
+}
+
+Result<void> Bitmap::refuseWhileLocked() const {
+    if (locked()) {
+        return Error{ObjectBusy, "bitmap locked"};
+    }
+    return success();
+}
+
 Result<void> Bitmap::selectFrame(const GUID& dimension, std::size_t index) {
+    if (Result<void> free = refuseWhileLocked(); !free) {
+        return free;
+    }
     if (!sameGuid(dimension, dimension_) || index >= frames_.size()) {
         return invalidArgument("no such frame");
     }

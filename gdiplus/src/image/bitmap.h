@@ -9,8 +9,10 @@
 #pragma once
 
 #include "image/image.h"
+#include "image/pixel_lock.h"
 #include "image/pixel_surface.h"
 
+#include <optional>
 #include <vector>
 
 namespace vellumark::gdiplus {
@@ -62,6 +64,18 @@ public:
     // Flags a decoder found in the file (colour space, real pixel size).
     void setDecodedFlags(UINT flags) { decodedFlags_ = flags; }
 
+    // Pixel locks of the active frame: one at a time. While one is out the
+    // bitmap refuses whatever would read or change its pixels behind the
+    // lock's back (see refuseWhileLocked).
+    bool locked() const { return lock_.lock.has_value(); }
+    // WrongState while locked; otherwise as PixelLock::begin.
+    Result<void> lockBits(const LockRequest& request, BitmapData& data);
+    // WrongState when not locked, InvalidParameter for another record.
+    Result<void> unlockBits(const BitmapData& data);
+    // ObjectBusy while locked: for drawing, saving, disposing, and changes
+    // of pixels, palette or frame.
+    Result<void> refuseWhileLocked() const;
+
 private:
     Bitmap(const Bitmap&) = default;
 
@@ -69,6 +83,16 @@ private:
     std::size_t active_ = 0;
     GUID dimension_ = kFrameDimensionPage;
     UINT decodedFlags_ = 0;
+
+    // A lock belongs to its bitmap only: clones start unlocked.
+    struct LockSlot {
+        LockSlot() = default;
+        LockSlot(const LockSlot&) {}
+        LockSlot& operator=(const LockSlot&) = delete;
+        std::optional<PixelLock> lock;
+        LockBuffer spare;
+    };
+    LockSlot lock_;
 };
 
 } // namespace vellumark::gdiplus

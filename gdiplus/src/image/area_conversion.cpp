@@ -1,0 +1,191 @@
+#include "image/area_conversion.h"
+
+#include "core/parallel_rows.h"
+#include "gdiplus/pixels/premultiply.h"
+#include "gdiplus/pixels/row_conversion.h"
+
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+namespace vellumark::gdiplus {
+
+using pixels::PixelFormat;
+
+namespace {
+
+// Pixels converted per step through a temporary run of colours.
+constexpr std::uint32_t kRun = 256;
+
+std::span<const std::uint8_t> rowOf(const PixelArea& area, std::uint32_t y, std::uint32_t width) {
+    const std::uint64_t bits = (std::uint64_t{area.firstPixel} + width) * BitsPerPixel(area.format);
+    return {area.scan0 + area.stride * std::int64_t{y}, static_cast<std::size_t>((bits + 7) / 8)};
+}
+
+std::span<std::uint8_t> mutableRowOf(const PixelArea& area, std::uint32_t y, std::uint32_t width) {
+    const std::span<const std::uint8_t> row = rowOf(area, y, width);
+    return {area.scan0 + area.stride * std::int64_t{y}, row.size()};
+}
+
+bool isWide(PixelFormat format) {
+    return pixels::IsExtended(format) || format == PixelFormat::Format16bppGrayScale;
+}
+
+bool isThirtyTwoBitOpaqueOrStraight(PixelFormat format) {
+    return format == PixelFormat::Format32bppARGB || format == PixelFormat::Format32bppRGB;
+}
+
+// Indices of packed 1 or 4 bpp pixels, one at a time.
+void copyPackedIndices(const PixelArea& from, const PixelArea& to, std::uint32_t y,
+                       std::uint32_t width) {
+    const std::uint32_t bits = BitsPerPixel(from.format);
+    const std::uint32_t mask = (1u << bits) - 1;
+    const std::uint8_t* source = rowOf(from, y, width).data();
+    std::uint8_t* target = mutableRowOf(to, y, width).data();
+    for (std::uint32_t x = 0; x < width; ++x) {
+        const std::uint64_t s = (std::uint64_t{from.firstPixel} + x) * bits;
+        const std::uint64_t t = (std::uint64_t{to.firstPixel} + x) * bits;
+        const std::uint32_t sourceShift = 8 - bits - static_cast<std::uint32_t>(s % 8);
+        const std::uint32_t targetShift = 8 - bits - static_cast<std::uint32_t>(t % 8);
+        const std::uint32_t index = (source[s / 8] >> sourceShift) & mask;
+        std::uint8_t& byte = target[t / 8];
+        byte = static_cast<std::uint8_t>((byte & ~(mask << targetShift)) | (index << targetShift));
+    }
+}
+
+void copySameFormat(const PixelArea& from, const PixelArea& to, std::uint32_t y,
+                    std::uint32_t width) {
+    const std::uint32_t bits = BitsPerPixel(from.format);
+    if (bits < 8) {
+        copyPackedIndices(from, to, y, width);
+        return;
+    }
+    const std::size_t bytes = bits / 8;
+    std::memcpy(mutableRowOf(to, y, width).data() + bytes * to.firstPixel,
+                rowOf(from, y, width).data() + bytes * from.firstPixel, bytes * width);
+}
+
+// B, G, R(, A) to B, G, R and back: the pairs most callers lock in. Four
+// pixels at a time are three little-endian words of B, G, R bytes.
+void thirtyTwoToTwentyFour(const PixelArea& from, const PixelArea& to, std::uint32_t y,
+                           std::uint32_t width) {
+    const std::uint8_t* s = rowOf(from, y, width).data() + 4 * std::size_t{from.firstPixel};
+    std::uint8_t* t = mutableRowOf(to, y, width).data() + 3 * std::size_t{to.firstPixel};
+    std::uint32_t x = 0;
+    for (; x + 4 <= width; x += 4, s += 16, t += 12) {
+        std::uint32_t p[4];
+        std::memcpy(p, s, 16);
+        const std::uint32_t words[3] = {(p[0] & 0xFFFFFFu) | (p[1] << 24),
+                                        ((p[1] >> 8) & 0xFFFFu) | (p[2] << 16),
+                                        ((p[2] >> 16) & 0xFFu) | (p[3] << 8)};
+        std::memcpy(t, words, 12);
+    }
+    for (; x < width; ++x, s += 4, t += 3) {
+        std::memcpy(t, s, 3);
+    }
+}
+
+void twentyFourToThirtyTwo(const PixelArea& from, const PixelArea& to, std::uint32_t y,
+                           std::uint32_t width) {
+    const std::uint8_t* s = rowOf(from, y, width).data() + 3 * std::size_t{from.firstPixel};
+    std::uint8_t* t = mutableRowOf(to, y, width).data() + 4 * std::size_t{to.firstPixel};
+    constexpr std::uint32_t kOpaque = 0xFF000000u;
+    std::uint32_t x = 0;
+    for (; x + 4 <= width; x += 4, s += 12, t += 16) {
+        std::uint32_t w[3];
+        std::memcpy(w, s, 12);
+        const std::uint32_t p[4] = {w[0] | kOpaque, (w[0] >> 24) | (w[1] << 8) | kOpaque,
+                                    (w[1] >> 16) | (w[2] << 16) | kOpaque, (w[2] >> 8) | kOpaque};
+        std::memcpy(t, p, 16);
+    }
+    for (; x < width; ++x, s += 3, t += 4) {
+        std::memcpy(t, s, 3);
+        t[3] = 0xFF;
+    }
+}
+
+// Straight and premultiplied 32-bit ARGB, the pair every filter effect
+// goes through; opaque and clear pixels need no arithmetic.
+template <std::uint32_t (*Convert)(std::uint32_t)>
+void alphaPair(const PixelArea& from, const PixelArea& to, std::uint32_t y, std::uint32_t width) {
+    const auto* s = reinterpret_cast<const std::uint8_t*>(rowOf(from, y, width).data()) +
+                    4 * std::size_t{from.firstPixel};
+    std::uint8_t* t = mutableRowOf(to, y, width).data() + 4 * std::size_t{to.firstPixel};
+    for (std::uint32_t x = 0; x < width; ++x, s += 4, t += 4) {
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, s, 4);
+        const std::uint32_t alpha = pixel >> 24;
+        pixel = alpha == 0xFF ? pixel : alpha == 0 ? 0 : Convert(pixel);
+        std::memcpy(t, &pixel, 4);
+    }
+}
+
+bool throughColours(const PixelArea& from, const PixelArea& to, std::uint32_t y,
+                    std::uint32_t width, pixels::PaletteMatcher* matcher) {
+    const std::span<const std::uint8_t> source = rowOf(from, y, width);
+    const std::span<std::uint8_t> target = mutableRowOf(to, y, width);
+    const bool wide = isWide(from.format) || isWide(to.format);
+    std::array<std::uint32_t, kRun> narrow{};
+    std::array<pixels::Color16, kRun> colours{};
+    for (std::uint32_t x = 0; x < width; x += kRun) {
+        const std::uint32_t count = std::min(kRun, width - x);
+        bool done = false;
+        if (wide) {
+            const std::span<pixels::Color16> run(colours.data(), count);
+            done =
+                pixels::ReadWideRow(from.format, source, from.firstPixel + x, from.palette, run) &&
+                pixels::WriteWideRow(to.format, run, matcher, target, to.firstPixel + x);
+        } else {
+            const std::span<std::uint32_t> run(narrow.data(), count);
+            done =
+                pixels::ReadArgbRow(from.format, source, from.firstPixel + x, from.palette, run) &&
+                pixels::WriteArgbRow(to.format, run, matcher, target, to.firstPixel + x);
+        }
+        if (!done) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool convertArea(const PixelArea& from, const PixelArea& to, std::uint32_t width,
+                 std::uint32_t height) {
+    if (!pixels::ToPixelFormat(pixels::Value(from.format)) ||
+        !pixels::ToPixelFormat(pixels::Value(to.format))) {
+        return false;
+    }
+    if (width == 0 || height == 0) {
+        return true;
+    }
+    std::atomic<bool> ok = true;
+    forRowBands(height, width, [&](std::uint32_t first, std::uint32_t end) {
+        // Each band matches colours on its own: the matcher caches as it goes.
+        pixels::PaletteMatcher matcher(to.palette);
+        for (std::uint32_t y = first; y < end; ++y) {
+            if (from.format == to.format) {
+                copySameFormat(from, to, y, width);
+            } else if (isThirtyTwoBitOpaqueOrStraight(from.format) &&
+                       to.format == PixelFormat::Format24bppRGB) {
+                thirtyTwoToTwentyFour(from, to, y, width);
+            } else if (from.format == PixelFormat::Format24bppRGB &&
+                       isThirtyTwoBitOpaqueOrStraight(to.format)) {
+                twentyFourToThirtyTwo(from, to, y, width);
+            } else if (from.format == PixelFormat::Format32bppARGB &&
+                       to.format == PixelFormat::Format32bppPARGB) {
+                alphaPair<pixels::Premultiply>(from, to, y, width);
+            } else if (from.format == PixelFormat::Format32bppPARGB &&
+                       to.format == PixelFormat::Format32bppARGB) {
+                alphaPair<pixels::Unpremultiply>(from, to, y, width);
+            } else if (!throughColours(from, to, y, width, &matcher)) {
+                ok = false;
+                return;
+            }
+        }
+    });
+    return ok;
+}
+
+} // namespace vellumark::gdiplus
