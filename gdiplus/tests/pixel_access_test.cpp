@@ -134,6 +134,53 @@ TEST_F(PixelAccess, ColoursRoundTripBetweenTheEightBitRgbFormats) {
     }
 }
 
+// Areas of 8 MiB and more are stored with streaming stores; a 24-bit lock
+// of a bitmap this size goes that way in both directions. The width is odd
+// so rows end between the four-pixel steps.
+TEST_F(PixelAccess, LargeLocksConvertExactlyBothWays) {
+    constexpr INT kWidth = 2049;
+    constexpr INT kHeight = 1400;
+    const GpBitmap bitmap = makeBitmap(kWidth, kHeight, PixelFormat32bppARGB);
+    const auto colourAt = [](UINT x, UINT y) {
+        return 0xFF000000u | ((x * 7 + y) & 0xFF) << 16 | ((x ^ y) & 0xFF) << 8 |
+               ((x + y * 3) & 0xFF);
+    };
+    BitmapData data{};
+    ASSERT_EQ(GdipBitmapLockBits(bitmap, nullptr, ImageLockModeWrite, PixelFormat24bppRGB, &data),
+              Ok);
+    for (UINT y = 0; y < data.Height; ++y) {
+        auto* row = static_cast<std::uint8_t*>(data.Scan0) + std::ptrdiff_t{data.Stride} * y;
+        for (UINT x = 0; x < data.Width; ++x) {
+            const ARGB c = colourAt(x, y);
+            row[3 * x] = static_cast<std::uint8_t>(c);
+            row[3 * x + 1] = static_cast<std::uint8_t>(c >> 8);
+            row[3 * x + 2] = static_cast<std::uint8_t>(c >> 16);
+        }
+    }
+    ASSERT_EQ(GdipBitmapUnlockBits(bitmap, &data), Ok);
+    for (const auto& [x, y] : std::vector<std::pair<INT, INT>>{
+             {0, 0}, {1, 0}, {3, 7}, {kWidth - 1, 0}, {kWidth - 2, 900}, {1024, kHeight - 1}}) {
+        ARGB colour = 0;
+        ASSERT_EQ(GdipBitmapGetPixel(bitmap, x, y, &colour), Ok);
+        EXPECT_EQ(colour, colourAt(static_cast<UINT>(x), static_cast<UINT>(y))) << x << ", " << y;
+    }
+    // And out again through a read lock.
+    ASSERT_EQ(GdipBitmapLockBits(bitmap, nullptr, ImageLockModeRead, PixelFormat24bppRGB, &data),
+              Ok);
+    std::size_t wrong = 0;
+    for (UINT y = 0; y < data.Height; ++y) {
+        const auto* row =
+            static_cast<const std::uint8_t*>(data.Scan0) + std::ptrdiff_t{data.Stride} * y;
+        for (UINT x = 0; x < data.Width; ++x) {
+            const ARGB c = colourAt(x, y);
+            wrong += row[3 * x] != static_cast<std::uint8_t>(c) ||
+                     row[3 * x + 2] != static_cast<std::uint8_t>(c >> 16);
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+    ASSERT_EQ(GdipBitmapUnlockBits(bitmap, &data), Ok);
+}
+
 TEST_F(PixelAccess, ALockInTheBitmapsOwnFormatHandsOutItsMemory) {
     std::vector<ARGB> memory(4 * 3, 0xFF000000);
     const GpBitmap bitmap = wrapArgb(memory, 4, 3);

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vellumark::gdiplus {
 
 using pixels::PixelFormat;
@@ -66,12 +70,42 @@ void copySameFormat(const PixelArea& from, const PixelArea& to, std::uint32_t y,
                 rowOf(from, y, width).data() + bytes * from.firstPixel, bytes * width);
 }
 
+// Areas from this size on are written with streaming stores, which skip
+// reading each cache line before writing it (as memcpy does for large
+// copies); smaller ones stay in the cache for the caller who reads them next.
+constexpr std::uint64_t kStreamingBytes = std::uint64_t{8} << 20;
+
+// Stores `count` words at `t`, streaming when asked and possible.
+template <std::size_t count>
+void storeWords(std::uint8_t* t, const std::uint32_t (&words)[count], bool streaming) {
+#if defined(__SSE2__)
+    if (streaming) {
+        for (std::size_t i = 0; i < count; ++i) {
+            _mm_stream_si32(reinterpret_cast<int*>(t + 4 * i), static_cast<int>(words[i]));
+        }
+        return;
+    }
+#endif
+    (void)streaming;
+    std::memcpy(t, words, 4 * count);
+}
+
+// Makes a band's streaming stores visible before the band is done.
+void endStreaming([[maybe_unused]] bool streaming) {
+#if defined(__SSE2__)
+    if (streaming) {
+        _mm_sfence();
+    }
+#endif
+}
+
 // B, G, R(, A) to B, G, R and back: the pairs most callers lock in. Four
 // pixels at a time are three little-endian words of B, G, R bytes.
 void thirtyTwoToTwentyFour(const PixelArea& from, const PixelArea& to, std::uint32_t y,
-                           std::uint32_t width) {
+                           std::uint32_t width, bool streaming) {
     const std::uint8_t* s = rowOf(from, y, width).data() + 4 * std::size_t{from.firstPixel};
     std::uint8_t* t = mutableRowOf(to, y, width).data() + 3 * std::size_t{to.firstPixel};
+    streaming = streaming && reinterpret_cast<std::uintptr_t>(t) % 4 == 0;
     std::uint32_t x = 0;
     for (; x + 4 <= width; x += 4, s += 16, t += 12) {
         std::uint32_t p[4];
@@ -79,7 +113,7 @@ void thirtyTwoToTwentyFour(const PixelArea& from, const PixelArea& to, std::uint
         const std::uint32_t words[3] = {(p[0] & 0xFFFFFFu) | (p[1] << 24),
                                         ((p[1] >> 8) & 0xFFFFu) | (p[2] << 16),
                                         ((p[2] >> 16) & 0xFFu) | (p[3] << 8)};
-        std::memcpy(t, words, 12);
+        storeWords(t, words, streaming);
     }
     for (; x < width; ++x, s += 4, t += 3) {
         std::memcpy(t, s, 3);
@@ -87,9 +121,10 @@ void thirtyTwoToTwentyFour(const PixelArea& from, const PixelArea& to, std::uint
 }
 
 void twentyFourToThirtyTwo(const PixelArea& from, const PixelArea& to, std::uint32_t y,
-                           std::uint32_t width) {
+                           std::uint32_t width, bool streaming) {
     const std::uint8_t* s = rowOf(from, y, width).data() + 3 * std::size_t{from.firstPixel};
     std::uint8_t* t = mutableRowOf(to, y, width).data() + 4 * std::size_t{to.firstPixel};
+    streaming = streaming && reinterpret_cast<std::uintptr_t>(t) % 4 == 0;
     constexpr std::uint32_t kOpaque = 0xFF000000u;
     std::uint32_t x = 0;
     for (; x + 4 <= width; x += 4, s += 12, t += 16) {
@@ -97,7 +132,7 @@ void twentyFourToThirtyTwo(const PixelArea& from, const PixelArea& to, std::uint
         std::memcpy(w, s, 12);
         const std::uint32_t p[4] = {w[0] | kOpaque, (w[0] >> 24) | (w[1] << 8) | kOpaque,
                                     (w[1] >> 16) | (w[2] << 16) | kOpaque, (w[2] >> 8) | kOpaque};
-        std::memcpy(t, p, 16);
+        storeWords(t, p, streaming);
     }
     for (; x < width; ++x, s += 3, t += 4) {
         std::memcpy(t, s, 3);
@@ -161,6 +196,8 @@ bool convertArea(const PixelArea& from, const PixelArea& to, std::uint32_t width
         return true;
     }
     std::atomic<bool> ok = true;
+    const bool streaming =
+        std::uint64_t{width} * height * BitsPerPixel(to.format) / 8 >= kStreamingBytes;
     forRowBands(height, width, [&](std::uint32_t first, std::uint32_t end) {
         // Each band matches colours on its own: the matcher caches as it goes.
         pixels::PaletteMatcher matcher(to.palette);
@@ -169,10 +206,10 @@ bool convertArea(const PixelArea& from, const PixelArea& to, std::uint32_t width
                 copySameFormat(from, to, y, width);
             } else if (isThirtyTwoBitOpaqueOrStraight(from.format) &&
                        to.format == PixelFormat::Format24bppRGB) {
-                thirtyTwoToTwentyFour(from, to, y, width);
+                thirtyTwoToTwentyFour(from, to, y, width, streaming);
             } else if (from.format == PixelFormat::Format24bppRGB &&
                        isThirtyTwoBitOpaqueOrStraight(to.format)) {
-                twentyFourToThirtyTwo(from, to, y, width);
+                twentyFourToThirtyTwo(from, to, y, width, streaming);
             } else if (from.format == PixelFormat::Format32bppARGB &&
                        to.format == PixelFormat::Format32bppPARGB) {
                 alphaPair<pixels::Premultiply>(from, to, y, width);
@@ -181,9 +218,10 @@ bool convertArea(const PixelArea& from, const PixelArea& to, std::uint32_t width
                 alphaPair<pixels::Unpremultiply>(from, to, y, width);
             } else if (!throughColours(from, to, y, width, &matcher)) {
                 ok = false;
-                return;
+                break;
             }
         }
+        endStreaming(streaming);
     });
     return ok;
 }
