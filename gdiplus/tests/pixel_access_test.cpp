@@ -340,6 +340,10 @@ TEST_F(PixelAccess, ALockedBitmapRefusesWhatWouldWorkBehindTheLock) {
     EXPECT_EQ(GdipGetImageGraphicsContext(bitmap, &another), ObjectBusy);
     EXPECT_EQ(GdipFillRectangleI(onIt, brush, 0, 0, 2, 2), ObjectBusy);
     EXPECT_EQ(GdipDrawImageI(onCanvas, bitmap, 0, 0), ObjectBusy);
+    GpTexture texture = 0;
+    EXPECT_EQ(GdipCreateTexture(bitmap, WrapModeTile, &texture), ObjectBusy);
+    GpCachedBitmap cached = 0;
+    EXPECT_EQ(GdipCreateCachedBitmap(bitmap, onCanvas, &cached), ObjectBusy);
     FakeStream stream;
     EXPECT_EQ(GdipSaveImageToStream(bitmap, stream.stream(), &kPngEncoder, nullptr), ObjectBusy);
     EXPECT_EQ(GdipImageRotateFlip(bitmap, Rotate90FlipNone), ObjectBusy);

@@ -737,8 +737,8 @@ GDIPAPI GpStatus GdipBitmapSetResolution(GpBitmap bitmap, REAL xdpi, REAL ydpi);
  * row of the format) and the pixels go through that memory instead. A null
  * rect locks the whole bitmap. One lock at a time: a second lock, GetPixel
  * and SetPixel answer WrongState until the unlock; drawing the bitmap or on
- * it, saving, disposing of it and changing its pixels or frames answer
- * ObjectBusy. Unlocking needs the record the lock filled (InvalidParameter
+ * it, making a texture brush or cached bitmap of it, saving, disposing of it
+ * and changing its pixels or frames answer ObjectBusy. Unlocking needs the record the lock filled (InvalidParameter
  * for another) and a locked bitmap (WrongState otherwise). */
 typedef INT ImageLockMode;
 enum { ImageLockModeRead = 1, ImageLockModeWrite = 2, ImageLockModeUserInputBuf = 4 };

@@ -240,7 +240,8 @@ GpStatus GdipCreateCachedBitmap(GpBitmap bitmap, GpGraphics graphics,
         if (!surface) {
             return surface.error();
         }
-        if (auto checked = requirePointer(cachedBitmap); !checked) {
+        if (auto checked = allOf({requirePointer(cachedBitmap), picture.refuseWhileLocked()});
+            !checked) {
             return checked;
         }
         auto cached = CachedBitmap::create(picture);

@@ -64,7 +64,11 @@ GpStatus createTexture(GpImage image, Result<GpWrapMode> wrapMode, std::optional
         if (!wrapMode) {
             return wrapMode.error();
         }
-        if (auto checked = allOf({requirePointer(texture), requireWrapMode(*wrapMode)}); !checked) {
+        // A locked bitmap's memory may be the caller's to write right now,
+        // which a texture sharing it must never see.
+        if (auto checked = allOf(
+                {requirePointer(texture), requireWrapMode(*wrapMode), bitmap.refuseWhileLocked()});
+            !checked) {
             return checked;
         }
         Result<QRect> taken = pictureArea(bitmap, area);
