@@ -164,6 +164,19 @@ TEST_F(PixelAccess, LargeLocksConvertExactlyBothWays) {
         ASSERT_EQ(GdipBitmapGetPixel(bitmap, x, y, &colour), Ok);
         EXPECT_EQ(colour, colourAt(static_cast<UINT>(x), static_cast<UINT>(y))) << x << ", " << y;
     }
+    // Every pixel, through the bitmap's own memory.
+    ASSERT_EQ(GdipBitmapLockBits(bitmap, nullptr, ImageLockModeRead, PixelFormat32bppARGB, &data),
+              Ok);
+    std::size_t wrongInMemory = 0;
+    for (UINT y = 0; y < data.Height; ++y) {
+        const auto* row = reinterpret_cast<const ARGB*>(
+            static_cast<const std::uint8_t*>(data.Scan0) + std::ptrdiff_t{data.Stride} * y);
+        for (UINT x = 0; x < data.Width; ++x) {
+            wrongInMemory += row[x] != colourAt(x, y);
+        }
+    }
+    EXPECT_EQ(wrongInMemory, 0u);
+    ASSERT_EQ(GdipBitmapUnlockBits(bitmap, &data), Ok);
     // And out again through a read lock.
     ASSERT_EQ(GdipBitmapLockBits(bitmap, nullptr, ImageLockModeRead, PixelFormat24bppRGB, &data),
               Ok);
@@ -174,6 +187,7 @@ TEST_F(PixelAccess, LargeLocksConvertExactlyBothWays) {
         for (UINT x = 0; x < data.Width; ++x) {
             const ARGB c = colourAt(x, y);
             wrong += row[3 * x] != static_cast<std::uint8_t>(c) ||
+                     row[3 * x + 1] != static_cast<std::uint8_t>(c >> 8) ||
                      row[3 * x + 2] != static_cast<std::uint8_t>(c >> 16);
         }
     }

@@ -12,6 +12,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
 
 namespace vellumark::gdiplus {
 
@@ -99,6 +102,68 @@ void endStreaming([[maybe_unused]] bool streaming) {
 #endif
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+#define VELLUMARK_HAVE_SSSE3_PATH 1
+// The baseline x86-64 build has no byte shuffle; processors that have one
+// (SSSE3, nearly all since 2006) repack sixteen pixels at a time with it.
+bool hasByteShuffle() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+
+__attribute__((target("ssse3"))) void store16(std::uint8_t* t, __m128i value, bool streaming) {
+    if (streaming && reinterpret_cast<std::uintptr_t>(t) % 16 == 0) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(t), value);
+    } else {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(t), value);
+    }
+}
+
+// Sixteen B, G, R, A pixels (64 bytes) to sixteen B, G, R (48 bytes) per
+// step; returns the pixels done.
+__attribute__((target("ssse3"))) std::uint32_t thirtyTwoToTwentyFourBlocks(const std::uint8_t* s,
+                                                                           std::uint8_t* t,
+                                                                           std::uint32_t width,
+                                                                           bool streaming) {
+    const __m128i dropAlpha = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    std::uint32_t x = 0;
+    for (; x + 16 <= width; x += 16, s += 64, t += 48) {
+        const auto* in = reinterpret_cast<const __m128i*>(s);
+        const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(in), dropAlpha);
+        const __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(in + 1), dropAlpha);
+        const __m128i c = _mm_shuffle_epi8(_mm_loadu_si128(in + 2), dropAlpha);
+        const __m128i d = _mm_shuffle_epi8(_mm_loadu_si128(in + 3), dropAlpha);
+        store16(t, _mm_or_si128(a, _mm_slli_si128(b, 12)), streaming);
+        store16(t + 16, _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)), streaming);
+        store16(t + 32, _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4)), streaming);
+    }
+    return x;
+}
+
+// Sixteen B, G, R pixels (48 bytes) to sixteen opaque B, G, R, A per step.
+__attribute__((target("ssse3"))) std::uint32_t twentyFourToThirtyTwoBlocks(const std::uint8_t* s,
+                                                                           std::uint8_t* t,
+                                                                           std::uint32_t width,
+                                                                           bool streaming) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    std::uint32_t x = 0;
+    for (; x + 16 <= width; x += 16, s += 48, t += 64) {
+        const auto* in = reinterpret_cast<const __m128i*>(s);
+        const __m128i first = _mm_loadu_si128(in);
+        const __m128i second = _mm_loadu_si128(in + 1);
+        const __m128i third = _mm_loadu_si128(in + 2);
+        const __m128i parts[4] = {first, _mm_alignr_epi8(second, first, 12),
+                                  _mm_alignr_epi8(third, second, 8), _mm_srli_si128(third, 4)};
+        for (int i = 0; i < 4; ++i) {
+            store16(t + 16 * i, _mm_or_si128(_mm_shuffle_epi8(parts[i], spread), opaque),
+                    streaming);
+        }
+    }
+    return x;
+}
+#endif
+
 // B, G, R(, A) to B, G, R and back: the pairs most callers lock in. Four
 // pixels at a time are three little-endian words of B, G, R bytes.
 void thirtyTwoToTwentyFour(const PixelArea& from, const PixelArea& to, std::uint32_t y,
@@ -107,6 +172,13 @@ void thirtyTwoToTwentyFour(const PixelArea& from, const PixelArea& to, std::uint
     std::uint8_t* t = mutableRowOf(to, y, width).data() + 3 * std::size_t{to.firstPixel};
     streaming = streaming && reinterpret_cast<std::uintptr_t>(t) % 4 == 0;
     std::uint32_t x = 0;
+#ifdef VELLUMARK_HAVE_SSSE3_PATH
+    if (hasByteShuffle()) {
+        x = thirtyTwoToTwentyFourBlocks(s, t, width, streaming);
+        s += 4 * std::size_t{x};
+        t += 3 * std::size_t{x};
+    }
+#endif
     for (; x + 4 <= width; x += 4, s += 16, t += 12) {
         std::uint32_t p[4];
         std::memcpy(p, s, 16);
@@ -127,6 +199,13 @@ void twentyFourToThirtyTwo(const PixelArea& from, const PixelArea& to, std::uint
     streaming = streaming && reinterpret_cast<std::uintptr_t>(t) % 4 == 0;
     constexpr std::uint32_t kOpaque = 0xFF000000u;
     std::uint32_t x = 0;
+#ifdef VELLUMARK_HAVE_SSSE3_PATH
+    if (hasByteShuffle()) {
+        x = twentyFourToThirtyTwoBlocks(s, t, width, streaming);
+        s += 3 * std::size_t{x};
+        t += 4 * std::size_t{x};
+    }
+#endif
     for (; x + 4 <= width; x += 4, s += 12, t += 16) {
         std::uint32_t w[3];
         std::memcpy(w, s, 12);
