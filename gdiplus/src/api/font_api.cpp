@@ -110,9 +110,15 @@ Result<void> fontFromLogical(HandleTable& objects, const LogFont* logfont, const
                              GpFont* out) {
     // A face that is not installed gets the font mapper's choice, the
     // generic sans-serif family.
-    Result<FontFamily> family = face.isEmpty() || !FontFamily::installed(face)
-                                    ? FontFamily::generic(GenericFamily::SansSerif)
-                                    : FontFamily::installed(face);
+    const auto familyFor = [&]() {
+        if (!face.isEmpty()) {
+            if (Result<FontFamily> installed = FontFamily::installed(face)) {
+                return installed;
+            }
+        }
+        return FontFamily::generic(GenericFamily::SansSerif);
+    };
+    Result<FontFamily> family = familyFor();
     if (!family) {
         return family.error();
     }

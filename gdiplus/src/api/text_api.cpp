@@ -36,6 +36,18 @@ constexpr INT kAllDriverStringOptions =
     DriverStringOptionsCmapLookup | DriverStringOptionsVertical |
     DriverStringOptionsRealizedAdvance | DriverStringOptionsLimitSubpixel;
 
+// `length` code units, or those before the first NUL for -1.
+int unitCount(const UINT16* units, INT length) {
+    if (length != -1) {
+        return length;
+    }
+    int count = 0;
+    while (units[count] != 0) {
+        ++count;
+    }
+    return count;
+}
+
 // The caller's text: `length` code units, or up to the first NUL for -1.
 Result<QStringView> textArgument(const WCHAR* string, INT length) {
     if (length < -1 || (string == nullptr && length != 0)) {
@@ -44,15 +56,7 @@ Result<QStringView> textArgument(const WCHAR* string, INT length) {
     if (length == 0) {
         return QStringView();
     }
-    const auto* units = reinterpret_cast<const char16_t*>(string);
-    qsizetype count = length;
-    if (length == -1) {
-        count = 0;
-        while (units[count] != 0) {
-            ++count;
-        }
-    }
-    return QStringView(units, count);
+    return QStringView(reinterpret_cast<const char16_t*>(string), unitCount(string, length));
 }
 
 Result<QRectF> layoutRectangle(const GpRectF* rect) {
@@ -137,58 +141,45 @@ Result<void> checkDriverArguments(const UINT16* text, INT length, const GpPointF
     return success();
 }
 
-int driverLength(const UINT16* text, INT length) {
-    if (length != -1) {
-        return length;
-    }
-    int count = 0;
-    while (text[count] != 0) {
-        ++count;
-    }
-    return count;
-}
-
 } // namespace
 
 GpStatus GdipDrawString(GpGraphics graphics, const WCHAR* string, INT length, GpFont font,
                         const GpRectF* layoutRect, GpStringFormat stringFormat, GpBrush brush) {
-    return onObject<
-        Graphics>(graphics, [&](Graphics& surface, HandleTable& objects) -> Result<void> {
-        Result<TextCall> call =
-            textCall(objects, surface, string, length, font, layoutRect, stringFormat);
-        if (!call) {
-            return call.error();
-        }
-        Result<Brush*> paint = objects.find<Brush>(brush);
-        if (!paint) {
-            return paint.error();
-        }
-        Result<SurfaceDrawing> drawing = SurfaceDrawing::open(surface, objects);
-        if (!drawing) {
-            return drawing.error();
-        }
-        if (call->text.isEmpty()) {
-            return success();
-        }
-        const TextLayout layout = layOut(*call);
-        std::vector<SurfaceDrawing::WorldGlyphs> glyphs;
-        for (TextLayout::PlacedRun& placed : layout.glyphRuns()) {
-            glyphs.push_back(SurfaceDrawing::WorldGlyphs{std::move(placed.run), placed.toWorld});
-        }
-        if (Result<void> drawn = drawing->drawGlyphs(glyphs, **paint, layout.clipRect()); !drawn) {
-            return drawn;
-        }
-        QPainterPath decorations = layout.decorations();
-        if (decorations.isEmpty()) {
-            return success();
-        }
-        if (const std::optional<QRectF> clip = layout.clipRect()) {
-            QPainterPath kept;
-            kept.addRect(*clip);
-            decorations = decorations.intersected(kept);
-        }
-        return drawing->fill(decorations, **paint);
-    });
+    return onObject<Graphics>(
+        graphics, [&](Graphics& surface, HandleTable& objects) -> Result<void> {
+            Result<TextCall> call =
+                textCall(objects, surface, string, length, font, layoutRect, stringFormat);
+            if (!call) {
+                return call.error();
+            }
+            Result<Brush*> paint = objects.find<Brush>(brush);
+            if (!paint) {
+                return paint.error();
+            }
+            Result<SurfaceDrawing> drawing = SurfaceDrawing::open(surface, objects);
+            if (!drawing) {
+                return drawing.error();
+            }
+            if (call->text.isEmpty()) {
+                return success();
+            }
+            const TextLayout layout = layOut(*call);
+            if (Result<void> drawn =
+                    drawing->drawGlyphs(layout.glyphRuns(), **paint, layout.clipRect());
+                !drawn) {
+                return drawn;
+            }
+            QPainterPath decorations = layout.decorations();
+            if (decorations.isEmpty()) {
+                return success();
+            }
+            if (const std::optional<QRectF> clip = layout.clipRect()) {
+                QPainterPath kept;
+                kept.addRect(*clip);
+                decorations = decorations.intersected(kept);
+            }
+            return drawing->fill(decorations, **paint);
+        });
 }
 
 GpStatus GdipMeasureString(GpGraphics graphics, const WCHAR* string, INT length, GpFont font,
@@ -291,15 +282,14 @@ GpStatus GdipDrawDriverString(GpGraphics graphics, const UINT16* text, INT lengt
             if (!drawing) {
                 return drawing.error();
             }
-            const int count = driverLength(text, length);
+            const int count = unitCount(text, length);
             if (count == 0) {
                 return success();
             }
             const DriverGlyphs glyphs = vellumark::gdiplus::layDriverString(
                 text, count, **foundFont, (*foundFont)->emWorld(surface), positions, flags,
                 *transform);
-            return drawing->drawGlyphs({SurfaceDrawing::WorldGlyphs{glyphs.run, glyphs.toWorld}},
-                                       **paint, std::nullopt);
+            return drawing->drawGlyphs({glyphs.glyphs}, **paint, std::nullopt);
         });
 }
 
@@ -321,7 +311,7 @@ GpStatus GdipMeasureDriverString(GpGraphics graphics, const UINT16* text, INT le
             if (!transform) {
                 return transform.error();
             }
-            const int count = driverLength(text, length);
+            const int count = unitCount(text, length);
             if (count == 0) {
                 *boundingBox = GpRectF{0, 0, 0, 0};
                 return success();

@@ -147,13 +147,13 @@ Result<void> DevicePainter::fill(const QPainterPath& shape, const DevicePaint& p
     });
 }
 
-Result<void> DevicePainter::drawGlyphs(const std::vector<GlyphPlacement>& glyphs,
+Result<void> DevicePainter::drawGlyphs(const std::vector<PlacedGlyphs>& glyphs,
                                        const DevicePaint& paint,
                                        const std::optional<QPainterPath>& deviceClip,
                                        bool antialiased) {
     QRectF bounds;
-    for (const GlyphPlacement& placed : glyphs) {
-        bounds |= placed.toDevice.mapRect(placed.run.boundingRect());
+    for (const PlacedGlyphs& placed : glyphs) {
+        bounds |= placed.transform.mapRect(placed.run.boundingRect());
     }
     if (deviceClip) {
         bounds &= deviceClip->boundingRect();
@@ -179,19 +179,19 @@ Result<void> DevicePainter::drawGlyphs(const std::vector<GlyphPlacement>& glyphs
         if (antialiased && settings_.textContrast != RenderSettings::kDefaultTextContrast) {
             contrast.emplace(bounds.toAlignedRect() & QRect(0, 0, raster_.width, raster_.height));
         }
-        for (const GlyphPlacement& placed : glyphs) {
+        for (const PlacedGlyphs& placed : glyphs) {
             painter.save();
-            painter.setTransform(placed.toDevice, true);
+            painter.setTransform(placed.transform, true);
             // The brush is placed in device pixels; undo the glyphs'
             // transform for it.
             QBrush brush = paint.brush;
             if (brush.style() != Qt::SolidPattern) {
-                brush.setTransform(brush.transform() * placed.toDevice.inverted());
+                brush.setTransform(brush.transform() * placed.transform.inverted());
             }
             if (antialiased && contrast) {
                 // Coverage first, so the contrast can reshape it.
                 contrast->painter.setTransform(
-                    placed.toDevice *
+                    placed.transform *
                     QTransform::fromTranslate(-contrast->origin.x(), -contrast->origin.y()));
                 contrast->painter.drawGlyphRun(QPointF(0, 0), placed.run);
             } else if (antialiased) {

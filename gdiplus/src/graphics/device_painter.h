@@ -5,6 +5,7 @@
 
 #include "core/result.h"
 #include "graphics/device_paint.h"
+#include "graphics/placed_glyphs.h"
 #include "graphics/raster_view.h"
 #include "graphics/render_settings.h"
 #include "region/region.h"
@@ -34,11 +35,7 @@ public:
     // the paint's brush; `deviceClip`, when given, cuts them further.
     // Aliased text is filled from the glyph outlines with no coverage, so
     // every pixel is either painted or not.
-    struct GlyphPlacement {
-        QGlyphRun run;
-        QTransform toDevice;
-    };
-    Result<void> drawGlyphs(const std::vector<GlyphPlacement>& glyphs, const DevicePaint& paint,
+    Result<void> drawGlyphs(const std::vector<PlacedGlyphs>& glyphs, const DevicePaint& paint,
                             const std::optional<QPainterPath>& deviceClip, bool antialiased);
     // Sets every pixel inside the clip to `color`, compositing ignored.
     Result<void> clear(ARGB color);

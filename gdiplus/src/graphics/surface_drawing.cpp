@@ -51,7 +51,7 @@ Result<void> SurfaceDrawing::stroke(const QPainterPath& world, const Pen& pen) c
     return fillDevice(outline, pen.brush());
 }
 
-Result<void> SurfaceDrawing::drawGlyphs(const std::vector<WorldGlyphs>& glyphs, const Brush& brush,
+Result<void> SurfaceDrawing::drawGlyphs(const std::vector<PlacedGlyphs>& glyphs, const Brush& brush,
                                         const std::optional<QRectF>& worldClip) const {
     const QTransform device = graphics_->deviceTransform();
     Result<DevicePaint> paint = devicePaintFor(brush, device);
@@ -67,10 +67,10 @@ Result<void> SurfaceDrawing::drawGlyphs(const std::vector<WorldGlyphs>& glyphs, 
                          hint == TextRenderingHintClearTypeGridFit;
     const qreal shift = gridShift();
     const QTransform toGrid = QTransform::fromTranslate(shift, shift);
-    std::vector<DevicePainter::GlyphPlacement> placed;
+    std::vector<PlacedGlyphs> placed;
     placed.reserve(glyphs.size());
-    for (const WorldGlyphs& glyph : glyphs) {
-        QTransform toDevice = glyph.toWorld * device * toGrid;
+    for (const PlacedGlyphs& glyph : glyphs) {
+        QTransform toDevice = glyph.transform * device * toGrid;
         // Grid fitting puts each run's first glyph on a whole pixel when
         // the text is not turned.
         const QList<QPointF> positions = glyph.run.positions();
@@ -79,7 +79,7 @@ Result<void> SurfaceDrawing::drawGlyphs(const std::vector<WorldGlyphs>& glyphs, 
             toDevice *= QTransform::fromTranslate(std::round(origin.x()) - origin.x(),
                                                   std::round(origin.y()) - origin.y());
         }
-        placed.push_back(DevicePainter::GlyphPlacement{glyph.run, toDevice});
+        placed.push_back(PlacedGlyphs{glyph.run, toDevice});
     }
     std::optional<QPainterPath> deviceClip;
     if (worldClip) {

@@ -7,6 +7,7 @@
 #include "core/handle_table.h"
 #include "core/result.h"
 #include "graphics/graphics.h"
+#include "graphics/placed_glyphs.h"
 #include "graphics/raster_view.h"
 #include "pen/pen.h"
 
@@ -33,11 +34,7 @@ public:
     Result<void> clear(ARGB color) const;
     // Draws glyph runs placed in world coordinates, cut to `worldClip` when
     // given, rendered as the surface's text rendering hint says.
-    struct WorldGlyphs {
-        QGlyphRun run;
-        QTransform toWorld;
-    };
-    Result<void> drawGlyphs(const std::vector<WorldGlyphs>& glyphs, const Brush& brush,
+    Result<void> drawGlyphs(const std::vector<PlacedGlyphs>& glyphs, const Brush& brush,
                             const std::optional<QRectF>& worldClip) const;
 
 private:

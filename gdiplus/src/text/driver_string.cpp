@@ -56,10 +56,10 @@ DriverGlyphs layDriverString(const UINT16* units, int count, const Font& font, q
         }
     }
     DriverGlyphs out;
-    out.run.setRawFont(raw);
-    out.run.setGlyphIndexes(glyphs);
-    out.run.setPositions(placed);
-    out.toWorld = QTransform::fromScale(scale, scale) * matrix;
+    out.glyphs.run.setRawFont(raw);
+    out.glyphs.run.setGlyphIndexes(glyphs);
+    out.glyphs.run.setPositions(placed);
+    out.glyphs.transform = QTransform::fromScale(scale, scale) * matrix;
     out.bounds = matrix.mapRect(bounds);
     return out;
 }

@@ -4,6 +4,7 @@
 
 #include "core/result.h"
 #include "gdiplus/gdiplus.h"
+#include "graphics/placed_glyphs.h"
 #include "text/font.h"
 
 #include <QGlyphRun>
@@ -13,10 +14,9 @@
 namespace vellumark::gdiplus {
 
 struct DriverGlyphs {
-    // Glyphs at layout size; `toWorld` scales them to the em size and
+    // Glyphs at layout size; the transform scales them to the em size and
     // applies the caller's matrix.
-    QGlyphRun run;
-    QTransform toWorld;
+    PlacedGlyphs glyphs;
     // The cells of the glyphs (advance by ascent plus descent), world units.
     QRectF bounds;
 };

@@ -54,12 +54,8 @@ public:
     const TextFormatSettings& settings() const { return settings_; }
     // The generic formats are shared by the whole process and never deleted.
     bool generic() const { return generic_; }
-    // A clone is an ordinary format, even when cloned from a generic one.
-    StringFormat clone() const { return StringFormat(settings_); }
 
 private:
-    StringFormat(const StringFormat&) = default;
-
     TextFormatSettings settings_;
     bool generic_;
 };

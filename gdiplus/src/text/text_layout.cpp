@@ -363,8 +363,8 @@ TextLayout TextLayout::lay(QStringView text, const Font& font, qreal emWorld,
     return out;
 }
 
-std::vector<TextLayout::PlacedRun> TextLayout::glyphRuns() const {
-    std::vector<PlacedRun> runs;
+std::vector<PlacedGlyphs> TextLayout::glyphRuns() const {
+    std::vector<PlacedGlyphs> runs;
     for (const Line& line : lines_) {
         const QTextLine qtLine = line.layout->lineAt(line.lineIndex);
         const qreal left = qtLine.naturalTextRect().left();
@@ -378,7 +378,7 @@ std::vector<TextLayout::PlacedRun> TextLayout::glyphRuns() const {
             run.setUnderline(false);
             run.setStrikeOut(false);
             run.setOverline(false);
-            runs.push_back(PlacedRun{std::move(run), toWorld});
+            runs.push_back(PlacedGlyphs{std::move(run), toWorld});
         }
     }
     return runs;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "core/result.h"
+#include "graphics/placed_glyphs.h"
 #include "text/font.h"
 #include "text/string_format.h"
 
@@ -33,13 +34,9 @@ public:
     static TextLayout lay(QStringView text, const Font& font, qreal emWorld,
                           const TextFormatSettings& format, const QRectF& rect);
 
-    // A glyph run at layout size and the transform that places it in world
+    // The glyph runs at layout size, each with its transform to world
     // coordinates.
-    struct PlacedRun {
-        QGlyphRun run;
-        QTransform toWorld;
-    };
-    std::vector<PlacedRun> glyphRuns() const;
+    std::vector<PlacedGlyphs> glyphRuns() const;
     // Underlines and strike-outs (the font's, and hot keys' underlines), as
     // an area in world coordinates.
     QPainterPath decorations() const;
