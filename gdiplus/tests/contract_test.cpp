@@ -10,16 +10,17 @@
 #include "gdiplus/gdi.h"
 #include "gdiplus/gdiplus.h"
 #include "image_fixtures.h"
+#include "metafile_fixtures.h"
 #include "support/header_functions.h"
 #include "support/started_library.h"
 
 #include <array>
-#include <functional>
-#include <gtest/gtest.h>
-#include <limits>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
 #include <iterator>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,10 +29,10 @@ namespace vellumark::gdiplus::testing {
 namespace {
 
 const WCHAR kDejaVuSans[] = {'D', 'e', 'j', 'a', 'V', 'u', ' ', 'S', 'a', 'n', 's', 0};
-const WCHAR kDejaVuSansFile[] = {'/', 'u', 's', 'r', '/', 's', 'h', 'a', 'r', 'e', '/', 'f', 'o',
-                                 'n', 't', 's', '/', 't', 'r', 'u', 'e', 't', 'y', 'p', 'e', '/',
-                                 'd', 'e', 'j', 'a', 'v', 'u', '/', 'D', 'e', 'j', 'a', 'V', 'u',
-                                 'S', 'a', 'n', 's', '.', 't', 't', 'f', 0};
+const WCHAR kDejaVuSansFile[] = {'/', 'u', 's', 'r', '/', 's', 'h', 'a', 'r', 'e', '/', 'f',
+                                 'o', 'n', 't', 's', '/', 't', 'r', 'u', 'e', 't', 'y', 'p',
+                                 'e', '/', 'd', 'e', 'j', 'a', 'v', 'u', '/', 'D', 'e', 'j',
+                                 'a', 'V', 'u', 'S', 'a', 'n', 's', '.', 't', 't', 'f', 0};
 
 const std::vector<char>& dejaVuSansBytes() {
     static const std::vector<char> bytes = [] {
@@ -40,6 +41,49 @@ const std::vector<char>& dejaVuSansBytes() {
     }();
     return bytes;
 }
+// Metafile inputs made without the library, so rows may use them before
+// start-up too.
+const std::vector<std::uint8_t>& metafileBytes() {
+    static const std::vector<std::uint8_t> bytes = redSquareEmfPlus(true);
+    return bytes;
+}
+const WCHAR* metafileFile() {
+    static const std::u16string name = writeTempFile("contract_picture.emf", metafileBytes());
+    return reinterpret_cast<const WCHAR*>(name.c_str());
+}
+const WCHAR* wmfFile() {
+    static const std::u16string name = writeTempFile("contract_picture.wmf", placeableWmf());
+    return reinterpret_cast<const WCHAR*>(name.c_str());
+}
+const WCHAR* recordingFile() {
+    static const std::u16string name = writeTempFile("contract_recording.emf", {});
+    return reinterpret_cast<const WCHAR*>(name.c_str());
+}
+BOOL countRecord(EmfPlusRecordType, UINT, UINT, const BYTE*, void* count) {
+    if (count != nullptr) {
+        ++*static_cast<int*>(count);
+    }
+    return 1;
+}
+// Enumerates the metafile onto the surface, playing its first record from
+// inside the callback; the enumeration's status, or else the play's.
+GpStatus playFirstRecordOnto(GpGraphics surface, GpMetafile metafile) {
+    struct Play {
+        GpMetafile metafile;
+        GpStatus status;
+    } play{metafile, GenericError};
+    const GpPointF at{0, 0};
+    const GpStatus enumerated = GdipEnumerateMetafileDestPoint(
+        surface, metafile, &at,
+        [](EmfPlusRecordType type, UINT flags, UINT size, const BYTE* data, void* opaque) -> BOOL {
+            auto* p = static_cast<Play*>(opaque);
+            p->status = GdipPlayMetafileRecord(p->metafile, type, flags, size, data);
+            return 0;
+        },
+        &play, 0);
+    return enumerated != Ok ? enumerated : play.status;
+}
+
 // The published blur effect, live in every effect row.
 constexpr GUID kBlurEffect = {
     0x633C80A4, 0x1843, 0x482B, {0x9E, 0xF2, 0xBE, 0x28, 0x34, 0xC5, 0xFD, 0xD4}};
@@ -63,7 +107,8 @@ enum class HandleKind {
     FontFamily,
     Font,
     FontCollection,
-    Effect
+    Effect,
+    Metafile
 };
 
 // The arguments a row's call is made with.
@@ -252,6 +297,8 @@ const std::vector<Row>& rows() {
 #include "string_format_contract_rows.inc"
     // Font families, collections, fonts; drawing and measuring text.
 #include "text_contract_rows.inc"
+    // Metafiles.
+#include "metafile_contract_rows.inc"
     };
     return table;
 }
@@ -315,6 +362,11 @@ GpHandle createLiveDrawingObject(HandleKind kind) {
     case HandleKind::Effect:
         EXPECT_EQ(GdipCreateEffect(kBlurEffect, &handle), Ok);
         break;
+    case HandleKind::Metafile: {
+        FakeStream stream(metafileBytes());
+        EXPECT_EQ(GdipCreateMetafileFromStream(stream.stream(), &handle), Ok);
+        break;
+    }
     default:
         break;
     }
@@ -360,6 +412,9 @@ bool deleteDrawingObject(HandleKind kind, GpHandle handle) {
         return true;
     case HandleKind::Effect:
         EXPECT_EQ(GdipDeleteEffect(handle), Ok);
+        return true;
+    case HandleKind::Metafile:
+        EXPECT_EQ(GdipDisposeImage(handle), Ok);
         return true;
     default:
         return false;

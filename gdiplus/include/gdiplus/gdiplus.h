@@ -1804,6 +1804,247 @@ GDIPAPI GpStatus GdipBitmapGetHistogram(GpBitmap bitmap, HistogramFormat format,
                                         UINT* channel2, UINT* channel3);
 GDIPAPI GpStatus GdipBitmapGetHistogramSize(HistogramFormat format, UINT* numberOfEntries);
 
+/* ---- Metafiles ------------------------------------------------------------------
+ * Enhanced metafiles (EMF), EMF+ (alone or with EMF records beside it) and
+ * Windows metafiles (WMF, placeable or plain) load, record, enumerate and
+ * play. A metafile is an image of type ImageTypeMetafile; its raw format is
+ * ImageFormatEMF or ImageFormatWMF. */
+
+typedef INT MetafileType;
+enum {
+    MetafileTypeInvalid = 0,
+    MetafileTypeWmf = 1,
+    MetafileTypeWmfPlaceable = 2,
+    MetafileTypeEmf = 3,
+    MetafileTypeEmfPlusOnly = 4,
+    MetafileTypeEmfPlusDual = 5
+};
+
+/* What a recording writes. */
+typedef INT EmfType;
+enum { EmfTypeEmfOnly = 3, EmfTypeEmfPlusOnly = 4, EmfTypeEmfPlusDual = 5 };
+
+/* The unit of a recording's frame rectangle. */
+typedef INT MetafileFrameUnit;
+enum {
+    MetafileFrameUnitPixel = 2,
+    MetafileFrameUnitPoint = 3,
+    MetafileFrameUnitInch = 4,
+    MetafileFrameUnitDocument = 5,
+    MetafileFrameUnitMillimeter = 6,
+    MetafileFrameUnitGdi = 7
+};
+
+/* Record types as enumeration reports them: EMF records by their EMR number
+ * (1 to 122), EMF+ records by theirs (0x4001 to 0x403A), WMF records by their
+ * function number with 0x10000 added. */
+typedef INT EmfPlusRecordType;
+enum {
+    EmfRecordTypeHeader = 1,
+    EmfRecordTypeEOF = 14,
+    EmfRecordTypeGdiComment = 70,
+    EmfPlusRecordTypeHeader = 0x4001,
+    EmfPlusRecordTypeEndOfFile = 0x4002,
+    EmfPlusRecordTypeComment = 0x4003,
+    EmfPlusRecordTypeObject = 0x4008,
+    EmfPlusRecordTypeClear = 0x4009,
+    EmfPlusRecordTypeFillPath = 0x4014,
+    EmfPlusRecordTypeDrawPath = 0x4015,
+    EmfPlusRecordTypeDrawImagePoints = 0x401B,
+    EmfPlusRecordTypeDrawString = 0x401C,
+    EmfPlusRecordTypeSave = 0x4025,
+    EmfPlusRecordTypeRestore = 0x4026,
+    EmfPlusRecordTypeBeginContainer = 0x4027,
+    EmfPlusRecordTypeBeginContainerNoParams = 0x4028,
+    EmfPlusRecordTypeEndContainer = 0x4029,
+    EmfPlusRecordTypeSetWorldTransform = 0x402A,
+    EmfPlusRecordTypeSetPageTransform = 0x4030,
+    EmfPlusRecordTypeResetClip = 0x4031,
+    EmfPlusRecordTypeSetClipRegion = 0x4034,
+    EmfPlusRecordTypeMax = 0x403A
+};
+
+#pragma pack(push, 2)
+/* The placeable header of a WMF file (22 bytes). */
+typedef struct WmfPlaceableFileHeader {
+    uint32_t Key; /* 0x9AC6CDD7 */
+    int16_t Hmf;
+    int16_t BoundingBoxLeft;
+    int16_t BoundingBoxTop;
+    int16_t BoundingBoxRight;
+    int16_t BoundingBoxBottom;
+    int16_t Inch; /* logical units per inch */
+    uint32_t Reserved;
+    int16_t Checksum; /* XOR of the ten 16-bit words before it */
+} WmfPlaceableFileHeader;
+/* The header of a WMF (18 bytes). */
+typedef struct METAHEADER {
+    WORD mtType;
+    WORD mtHeaderSize;
+    WORD mtVersion;
+    uint32_t mtSize;
+    WORD mtNoObjects;
+    uint32_t mtMaxRecord;
+    WORD mtNoParameters;
+} METAHEADER;
+#pragma pack(pop)
+
+typedef struct RECTL { int32_t left; int32_t top; int32_t right; int32_t bottom; } RECTL;
+typedef struct SIZEL { int32_t cx; int32_t cy; } SIZEL;
+/* The header record of an EMF, up to szlMillimeters (88 bytes). */
+typedef struct ENHMETAHEADER3 {
+    uint32_t iType;
+    uint32_t nSize;
+    RECTL rclBounds;
+    RECTL rclFrame; /* 0.01 mm */
+    uint32_t dSignature;
+    uint32_t nVersion;
+    uint32_t nBytes;
+    uint32_t nRecords;
+    WORD nHandles;
+    WORD sReserved;
+    uint32_t nDescription;
+    uint32_t offDescription;
+    uint32_t nPalEntries;
+    SIZEL szlDevice;
+    SIZEL szlMillimeters;
+} ENHMETAHEADER3;
+
+/* What the header functions fill (140 bytes). X, Y, Width and Height are
+ * the bounds in pixels at DpiX by DpiY. */
+typedef struct MetafileHeader {
+    MetafileType Type;
+    UINT Size;
+    UINT Version;
+    UINT EmfPlusFlags;
+    REAL DpiX;
+    REAL DpiY;
+    INT X;
+    INT Y;
+    INT Width;
+    INT Height;
+    union {
+        METAHEADER WmfHeader;
+        ENHMETAHEADER3 EmfHeader;
+    };
+    INT EmfPlusHeaderSize;
+    INT LogicalDpiX;
+    INT LogicalDpiY;
+} MetafileHeader;
+
+/* Called once per record, in file order; data points at the record's data
+ * (dataSize bytes, NULL when there are none) and is valid during the call.
+ * Returning FALSE stops the enumeration. */
+typedef BOOL (*EnumerateMetafileProc)(EmfPlusRecordType recordType, UINT flags, UINT dataSize,
+                                      const BYTE* data, void* callbackData);
+
+GDIPAPI GpStatus GdipCreateMetafileFromFile(const WCHAR* file, GpMetafile* metafile);
+GDIPAPI GpStatus GdipCreateMetafileFromStream(IStream* stream, GpMetafile* metafile);
+/* A WMF file with its placeable header, or a plain one with the placeable
+ * header given (placeable may be NULL when the file has its own). */
+GDIPAPI GpStatus GdipCreateMetafileFromWmfFile(const WCHAR* file,
+                                               const WmfPlaceableFileHeader* placeable,
+                                               GpMetafile* metafile);
+GDIPAPI GpStatus GdipGetMetafileHeaderFromMetafile(GpMetafile metafile, MetafileHeader* header);
+GDIPAPI GpStatus GdipGetMetafileHeaderFromFile(const WCHAR* file, MetafileHeader* header);
+GDIPAPI GpStatus GdipGetMetafileHeaderFromStream(IStream* stream, MetafileHeader* header);
+GDIPAPI GpStatus GdipSetMetafileDownLevelRasterizationLimit(GpMetafile metafile,
+                                                            UINT metafileRasterizationLimitDpi);
+GDIPAPI GpStatus GdipGetMetafileDownLevelRasterizationLimit(GpMetafile metafile,
+                                                            UINT* metafileRasterizationLimitDpi);
+
+/* Recording. referenceHdc gives the resolution (0 for 96 dpi); frameRect
+ * may be NULL (the frame then grows to what is drawn). The metafile is
+ * written when the surface from GdipGetImageGraphicsContext is deleted; a
+ * metafile records through one surface, once. */
+GDIPAPI GpStatus GdipRecordMetafile(HDC referenceHdc, EmfType type, const GpRectF* frameRect,
+                                    MetafileFrameUnit frameUnit, const WCHAR* description,
+                                    GpMetafile* metafile);
+GDIPAPI GpStatus GdipRecordMetafileI(HDC referenceHdc, EmfType type, const GpRect* frameRect,
+                                     MetafileFrameUnit frameUnit, const WCHAR* description,
+                                     GpMetafile* metafile);
+GDIPAPI GpStatus GdipRecordMetafileFileName(const WCHAR* fileName, HDC referenceHdc,
+                                            EmfType type, const GpRectF* frameRect,
+                                            MetafileFrameUnit frameUnit,
+                                            const WCHAR* description, GpMetafile* metafile);
+GDIPAPI GpStatus GdipRecordMetafileFileNameI(const WCHAR* fileName, HDC referenceHdc,
+                                             EmfType type, const GpRect* frameRect,
+                                             MetafileFrameUnit frameUnit,
+                                             const WCHAR* description, GpMetafile* metafile);
+GDIPAPI GpStatus GdipRecordMetafileStream(IStream* stream, HDC referenceHdc, EmfType type,
+                                          const GpRectF* frameRect, MetafileFrameUnit frameUnit,
+                                          const WCHAR* description, GpMetafile* metafile);
+GDIPAPI GpStatus GdipRecordMetafileStreamI(IStream* stream, HDC referenceHdc, EmfType type,
+                                           const GpRect* frameRect, MetafileFrameUnit frameUnit,
+                                           const WCHAR* description, GpMetafile* metafile);
+/* Adds an EMF+ comment record to the metafile a surface records; on other
+ * surfaces it does nothing. */
+GDIPAPI GpStatus GdipComment(GpGraphics graphics, UINT sizeData, const BYTE* data);
+
+/* Enumeration: the frame (or srcRect, in srcUnit) maps onto the destination
+ * point (physical size), the parallelogram of three points (count 3; count 4
+ * takes the first three) or the rectangle, through the world transform and
+ * clip of the surface. Inside the callback, GdipPlayMetafileRecord draws a
+ * record onto that destination. */
+GDIPAPI GpStatus GdipEnumerateMetafileDestPoint(GpGraphics graphics, GpMetafile metafile,
+                                                const GpPointF* destPoint,
+                                                EnumerateMetafileProc callback,
+                                                void* callbackData,
+                                                GpImageAttributes imageAttributes);
+GDIPAPI GpStatus GdipEnumerateMetafileDestPointI(GpGraphics graphics, GpMetafile metafile,
+                                                 const GpPoint* destPoint,
+                                                 EnumerateMetafileProc callback,
+                                                 void* callbackData,
+                                                 GpImageAttributes imageAttributes);
+GDIPAPI GpStatus GdipEnumerateMetafileDestPoints(GpGraphics graphics, GpMetafile metafile,
+                                                 const GpPointF* destPoints, INT count,
+                                                 EnumerateMetafileProc callback,
+                                                 void* callbackData,
+                                                 GpImageAttributes imageAttributes);
+GDIPAPI GpStatus GdipEnumerateMetafileDestPointsI(GpGraphics graphics, GpMetafile metafile,
+                                                  const GpPoint* destPoints, INT count,
+                                                  EnumerateMetafileProc callback,
+                                                  void* callbackData,
+                                                  GpImageAttributes imageAttributes);
+GDIPAPI GpStatus GdipEnumerateMetafileDestRect(GpGraphics graphics, GpMetafile metafile,
+                                               const GpRectF* destRect,
+                                               EnumerateMetafileProc callback,
+                                               void* callbackData,
+                                               GpImageAttributes imageAttributes);
+GDIPAPI GpStatus GdipEnumerateMetafileDestRectI(GpGraphics graphics, GpMetafile metafile,
+                                                const GpRect* destRect,
+                                                EnumerateMetafileProc callback,
+                                                void* callbackData,
+                                                GpImageAttributes imageAttributes);
+GDIPAPI GpStatus GdipEnumerateMetafileSrcRectDestPoint(
+    GpGraphics graphics, GpMetafile metafile, const GpPointF* destPoint, const GpRectF* srcRect,
+    GpUnit srcUnit, EnumerateMetafileProc callback, void* callbackData,
+    GpImageAttributes imageAttributes);
+GDIPAPI GpStatus GdipEnumerateMetafileSrcRectDestPointI(
+    GpGraphics graphics, GpMetafile metafile, const GpPoint* destPoint, const GpRect* srcRect,
+    GpUnit srcUnit, EnumerateMetafileProc callback, void* callbackData,
+    GpImageAttributes imageAttributes);
+GDIPAPI GpStatus GdipEnumerateMetafileSrcRectDestPoints(
+    GpGraphics graphics, GpMetafile metafile, const GpPointF* destPoints, INT count,
+    const GpRectF* srcRect, GpUnit srcUnit, EnumerateMetafileProc callback, void* callbackData,
+    GpImageAttributes imageAttributes);
+GDIPAPI GpStatus GdipEnumerateMetafileSrcRectDestPointsI(
+    GpGraphics graphics, GpMetafile metafile, const GpPoint* destPoints, INT count,
+    const GpRect* srcRect, GpUnit srcUnit, EnumerateMetafileProc callback, void* callbackData,
+    GpImageAttributes imageAttributes);
+GDIPAPI GpStatus GdipEnumerateMetafileSrcRectDestRect(
+    GpGraphics graphics, GpMetafile metafile, const GpRectF* destRect, const GpRectF* srcRect,
+    GpUnit srcUnit, EnumerateMetafileProc callback, void* callbackData,
+    GpImageAttributes imageAttributes);
+GDIPAPI GpStatus GdipEnumerateMetafileSrcRectDestRectI(
+    GpGraphics graphics, GpMetafile metafile, const GpRect* destRect, const GpRect* srcRect,
+    GpUnit srcUnit, EnumerateMetafileProc callback, void* callbackData,
+    GpImageAttributes imageAttributes);
+/* Plays one record (as the callback received it) onto the destination of
+ * the enumeration in progress on this metafile; WrongState outside one. */
+GDIPAPI GpStatus GdipPlayMetafileRecord(GpMetafile metafile, EmfPlusRecordType recordType,
+                                        UINT flags, UINT dataSize, const BYTE* data);
+
 #ifdef __cplusplus
 }
 #endif

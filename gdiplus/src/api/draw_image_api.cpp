@@ -4,11 +4,16 @@
 // and hands the placement to the image-drawing engine.
 #include "attributes/image_attributes.h"
 #include "core/api_call.h"
+#include "graphics/bitmap_raster.h"
 #include "graphics/cached_bitmap.h"
 #include "graphics/graphics.h"
 #include "graphics/image_drawing.h"
 #include "graphics/image_placement.h"
+#include "graphics/raster_image.h"
 #include "image/bitmap.h"
+#include "metafile/metafile.h"
+#include "metafile/metafile_enumeration.h"
+#include "metafile/metafile_recorder.h"
 
 #include <QRectF>
 #include <optional>
@@ -16,13 +21,22 @@
 using vellumark::gdiplus::Bitmap;
 using vellumark::gdiplus::CachedBitmap;
 using vellumark::gdiplus::DestinationPoints;
+using vellumark::gdiplus::drawMetafile;
 using vellumark::gdiplus::Graphics;
 using vellumark::gdiplus::HandleTable;
 using vellumark::gdiplus::ImageAttributes;
 using vellumark::gdiplus::ImageDrawRequest;
 using vellumark::gdiplus::invalidArgument;
+using vellumark::gdiplus::Metafile;
+using vellumark::gdiplus::MetafileDestination;
+using vellumark::gdiplus::MetafilePlacement;
+using vellumark::gdiplus::MetafileRecorder;
 using vellumark::gdiplus::ObjectKind;
 using vellumark::gdiplus::physicalDestination;
+using vellumark::gdiplus::placeMetafile;
+using vellumark::gdiplus::rasterOf;
+using vellumark::gdiplus::readArgb;
+using vellumark::gdiplus::recorderOf;
 using vellumark::gdiplus::rectDestination;
 using vellumark::gdiplus::Result;
 using vellumark::gdiplus::sourceInPixels;
@@ -59,10 +73,30 @@ Result<void> finitePoints(const DestinationPoints& points) {
     return success();
 }
 
+// A metafile plays its records onto the destination.
+Result<void> drawMetafileImage(const Graphics& surface, HandleTable& objects, GpGraphics graphics,
+                               GpImage image, const Result<Destination>& destination,
+                               const Source& source) {
+    if (!destination) {
+        return destination.error();
+    }
+    const MetafileDestination to = destination->points ? MetafileDestination(*destination->points)
+                                                       : MetafileDestination(destination->at);
+    Result<MetafilePlacement> placed =
+        placeMetafile(surface, **objects.find<Metafile>(image), to, source.rect, source.unit);
+    if (!placed) {
+        return placed.error();
+    }
+    return drawMetafile(objects, graphics, image, placed->destination, placed->source);
+}
+
 GpStatus draw(GpGraphics graphics, GpImage image, Result<Destination> destination, Source source,
               Extras extras = {}) {
     return onObject<Graphics>(
         graphics, [&](Graphics& surface, HandleTable& objects) -> Result<void> {
+            if (objects.find<Metafile>(image)) {
+                return drawMetafileImage(surface, objects, graphics, image, destination, source);
+            }
             Result<Bitmap*> bitmap = objects.find<Bitmap>(image);
             if (!bitmap) {
                 return bitmap.error();
@@ -108,6 +142,15 @@ GpStatus draw(GpGraphics graphics, GpImage image, Result<Destination> destinatio
             request.attributes = attributes;
             request.callback = extras.callback;
             request.callbackData = extras.callbackData;
+            if (MetafileRecorder* recorder = recorderOf(surface, objects)) {
+                Result<QImage> pixels =
+                    readArgb(rasterOf(picture), QRect(0, 0, static_cast<int>(picture.width()),
+                                                      static_cast<int>(picture.height())));
+                if (!pixels) {
+                    return pixels.error();
+                }
+                return recorder->drawImage(surface, *pixels, request.destination, request.source);
+            }
             return drawImage(surface, objects, picture, request);
         });
 }

@@ -6,6 +6,7 @@
 #include "graphics/surface_drawing.h"
 #include "graphics/surface_raster.h"
 #include "image/bitmap.h"
+#include "metafile/metafile.h"
 
 #include <array>
 
@@ -14,7 +15,9 @@ using vellumark::gdiplus::Error;
 using vellumark::gdiplus::GdiObjects;
 using vellumark::gdiplus::Graphics;
 using vellumark::gdiplus::HandleTable;
+using vellumark::gdiplus::Image;
 using vellumark::gdiplus::invalidArgument;
+using vellumark::gdiplus::Metafile;
 using vellumark::gdiplus::RasterView;
 using vellumark::gdiplus::RenderSettings;
 using vellumark::gdiplus::Result;
@@ -61,9 +64,23 @@ extern "C" {
 
 GpStatus GdipGetImageGraphicsContext(GpImage image, GpGraphics* graphics) {
     clearOutput(graphics);
-    return onObject<Bitmap>(image, [&](Bitmap& bitmap, HandleTable& objects) -> Result<void> {
-        if (auto checked = allOf({requirePointer(graphics), bitmap.refuseWhileLocked()});
-            !checked) {
+    return onObject<Image>(image, [&](Image& found, HandleTable& objects) -> Result<void> {
+        if (auto checked = requirePointer(graphics); !checked) {
+            return checked;
+        }
+        if (found.kind() == Metafile::kKind) {
+            // A metafile records through one surface, once.
+            auto& metafile = static_cast<Metafile&>(found);
+            if (!metafile.recording() || metafile.recordingSurfaceOpened()) {
+                return Error{WrongState, "the metafile is not waiting to be recorded"};
+            }
+            metafile.setRecordingSurfaceOpened();
+            return publish(objects,
+                           std::make_unique<Graphics>(image, metafile.dpiX(), metafile.dpiY()),
+                           graphics);
+        }
+        auto& bitmap = static_cast<Bitmap&>(found);
+        if (auto checked = bitmap.refuseWhileLocked(); !checked) {
             return checked;
         }
         if (pixels::IsIndexed(bitmap.pixels().format())) {
@@ -75,8 +92,16 @@ GpStatus GdipGetImageGraphicsContext(GpImage image, GpGraphics* graphics) {
 }
 
 GpStatus GdipDeleteGraphics(GpGraphics graphics) {
-    return onObject<Graphics>(graphics, [&](Graphics&, HandleTable& objects) {
-        return objects.erase(graphics, Graphics::kKind);
+    return onObject<Graphics>(graphics, [&](Graphics& surface, HandleTable& objects) {
+        // Deleting the surface a metafile records through completes it.
+        Result<void> finished = success();
+        if (surface.surfaceTarget().deviceContext == 0) {
+            if (Result<Metafile*> metafile = objects.find<Metafile>(surface.target())) {
+                finished = (*metafile)->finishRecording();
+            }
+        }
+        Result<void> erased = objects.erase(graphics, Graphics::kKind);
+        return finished ? erased : finished;
     });
 }
 

@@ -3,25 +3,22 @@
 // or one used already) changes nothing and is not an error, as published.
 #include "core/api_call.h"
 #include "graphics/graphics.h"
+#include "metafile/metafile.h"
+#include "metafile/metafile_recorder.h"
 
 #include <QRectF>
 #include <QTransform>
 
 using vellumark::gdiplus::Graphics;
+using vellumark::gdiplus::HandleTable;
 using vellumark::gdiplus::invalidArgument;
+using vellumark::gdiplus::MetafileRecorder;
+using vellumark::gdiplus::recorderOf;
 using vellumark::gdiplus::Result;
 using vellumark::gdiplus::success;
 using namespace vellumark::gdiplus::api;
 
 namespace {
-
-// Page units per `unit` along one axis; the world unit is the page unit.
-qreal pageUnitsPer(const Graphics& surface, GpUnit unit, REAL dpi) {
-    if (unit == UnitWorld) {
-        return 1.0;
-    }
-    return Graphics::pixelsPerUnit(unit, dpi) / Graphics::pixelsPerUnit(surface.pageUnit(), dpi);
-}
 
 // The container mapping that puts `source` (in `unit`) onto `destination`
 // (in the outer world coordinates).
@@ -34,18 +31,11 @@ Result<QTransform> containerMapping(const Graphics& surface, const QRectF& desti
         !checked) {
         return checked.error();
     }
-    const qreal kx = pageUnitsPer(surface, unit, surface.dpiX());
-    const qreal ky = pageUnitsPer(surface, unit, surface.dpiY());
-    const qreal sourceWidth = source.width() * kx;
-    const qreal sourceHeight = source.height() * ky;
-    if (sourceWidth == 0 || sourceHeight == 0 || destination.width() == 0 ||
-        destination.height() == 0) {
+    std::optional<QTransform> mapping = surface.containerMapping(destination, source, unit);
+    if (!mapping) {
         return invalidArgument("container rectangles must have an area");
     }
-    return QTransform::fromTranslate(-source.x() * kx, -source.y() * ky) *
-           QTransform::fromScale(destination.width() / sourceWidth,
-                                 destination.height() / sourceHeight) *
-           QTransform::fromTranslate(destination.x(), destination.y());
+    return *mapping;
 }
 
 template <typename Rect>
@@ -54,26 +44,42 @@ GpStatus beginContainer(GpGraphics graphics, const Rect* dstrect, const Rect* sr
     if (state != nullptr) {
         *state = 0;
     }
-    return onObject<Graphics>(graphics, [&](Graphics& surface) -> Result<void> {
-        if (auto checked =
-                allOf({requirePointer(dstrect), requirePointer(srcrect), requirePointer(state)});
-            !checked) {
-            return checked;
-        }
-        Result<QTransform> mapping = containerMapping(
-            surface, QRectF(dstrect->X, dstrect->Y, dstrect->Width, dstrect->Height),
-            QRectF(srcrect->X, srcrect->Y, srcrect->Width, srcrect->Height), unit);
-        if (!mapping) {
-            return mapping.error();
-        }
-        *state = surface.beginContainer(*mapping);
-        return success();
-    });
+    return onObject<Graphics>(
+        graphics, [&](Graphics& surface, HandleTable& objects) -> Result<void> {
+            if (auto checked = allOf(
+                    {requirePointer(dstrect), requirePointer(srcrect), requirePointer(state)});
+                !checked) {
+                return checked;
+            }
+            Result<QTransform> mapping = containerMapping(
+                surface, QRectF(dstrect->X, dstrect->Y, dstrect->Width, dstrect->Height),
+                QRectF(srcrect->X, srcrect->Y, srcrect->Width, srcrect->Height), unit);
+            if (!mapping) {
+                return mapping.error();
+            }
+            *state = surface.beginContainer(*mapping);
+            if (MetafileRecorder* recorder = recorderOf(surface, objects)) {
+                recorder->beginContainer(
+                    QRectF(dstrect->X, dstrect->Y, dstrect->Width, dstrect->Height),
+                    QRectF(srcrect->X, srcrect->Y, srcrect->Width, srcrect->Height), unit, *state);
+            }
+            return success();
+        });
 }
 
-GpStatus restore(GpGraphics graphics, UINT state) {
-    return onObject<Graphics>(graphics, [&](Graphics& surface) {
-        surface.restore(state);
+enum class Ending { Restore, EndContainer };
+
+GpStatus restore(GpGraphics graphics, UINT state, Ending ending) {
+    return onObject<Graphics>(graphics, [&](Graphics& surface, HandleTable& objects) {
+        if (surface.restore(state)) {
+            if (MetafileRecorder* recorder = recorderOf(surface, objects)) {
+                if (ending == Ending::Restore) {
+                    recorder->restore(state);
+                } else {
+                    recorder->endContainer(state);
+                }
+            }
+        }
         return success();
     });
 }
@@ -83,11 +89,23 @@ GpStatus restore(GpGraphics graphics, UINT state) {
 extern "C" {
 
 GpStatus GdipSaveGraphics(GpGraphics graphics, GraphicsState* state) {
-    return queryObject<Graphics>(graphics, state, [](Graphics& s) { return s.save(); });
+    if (state != nullptr) {
+        *state = 0;
+    }
+    return onObject<Graphics>(graphics, [&](Graphics& surface, HandleTable& objects) {
+        if (auto checked = requirePointer(state); !checked) {
+            return checked;
+        }
+        *state = surface.save();
+        if (MetafileRecorder* recorder = recorderOf(surface, objects)) {
+            recorder->save(*state);
+        }
+        return success();
+    });
 }
 
 GpStatus GdipRestoreGraphics(GpGraphics graphics, GraphicsState state) {
-    return restore(graphics, state);
+    return restore(graphics, state, Ending::Restore);
 }
 
 GpStatus GdipBeginContainer(GpGraphics graphics, const GpRectF* dstrect, const GpRectF* srcrect,
@@ -101,12 +119,23 @@ GpStatus GdipBeginContainerI(GpGraphics graphics, const GpRect* dstrect, const G
 }
 
 GpStatus GdipBeginContainer2(GpGraphics graphics, GraphicsContainer* state) {
-    return queryObject<Graphics>(graphics, state,
-                                 [](Graphics& s) { return s.beginContainer(QTransform()); });
+    if (state != nullptr) {
+        *state = 0;
+    }
+    return onObject<Graphics>(graphics, [&](Graphics& surface, HandleTable& objects) {
+        if (auto checked = requirePointer(state); !checked) {
+            return checked;
+        }
+        *state = surface.beginContainer(QTransform());
+        if (MetafileRecorder* recorder = recorderOf(surface, objects)) {
+            recorder->beginContainerNoParams(*state);
+        }
+        return success();
+    });
 }
 
 GpStatus GdipEndContainer(GpGraphics graphics, GraphicsContainer state) {
-    return restore(graphics, state);
+    return restore(graphics, state, Ending::EndContainer);
 }
 
 } // extern "C"

@@ -30,7 +30,7 @@ template <typename Load> GpStatus loadInto(GpImage* image, Load&& load) {
         if (auto checked = requirePointer(image); !checked) {
             return checked;
         }
-        Result<std::unique_ptr<Bitmap>> loaded = load();
+        Result<std::unique_ptr<Image>> loaded = load();
         if (!loaded) {
             return loaded.error();
         }
@@ -119,8 +119,9 @@ GpStatus GdipGetImageDimension(GpImage image, REAL* width, REAL* height) {
         if (auto checked = allOf({requirePointer(width), requirePointer(height)}); !checked) {
             return checked;
         }
-        *width = static_cast<REAL>(i.width());
-        *height = static_cast<REAL>(i.height());
+        const GpSizeF size = i.physicalSize();
+        *width = size.Width;
+        *height = size.Height;
         return success();
     });
 }
@@ -130,7 +131,7 @@ GpStatus GdipGetImageBounds(GpImage image, GpRectF* srcRect, GpImageUnit* srcUni
         if (auto checked = requirePointer(srcRect); !checked) {
             return checked;
         }
-        *srcRect = GpRectF{0, 0, static_cast<REAL>(i.width()), static_cast<REAL>(i.height())};
+        *srcRect = i.bounds();
         if (srcUnit != nullptr) {
             *srcUnit = kUnitPixel;
         }

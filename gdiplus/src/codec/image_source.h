@@ -10,7 +10,11 @@
 
 namespace vellumark::gdiplus {
 
-Result<std::unique_ptr<Bitmap>> loadImageFromStream(IStream* stream);
-Result<std::unique_ptr<Bitmap>> loadImageFromFile(const WCHAR* fileName);
+// A metafile when the bytes are one, else a decoded bitmap.
+Result<std::unique_ptr<Image>> loadImageFromStream(IStream* stream);
+Result<std::unique_ptr<Image>> loadImageFromFile(const WCHAR* fileName);
+// The whole content of a stream or a named file.
+Result<std::vector<std::uint8_t>> readStreamBytes(IStream* stream);
+Result<std::vector<std::uint8_t>> readFileBytes(const WCHAR* fileName);
 
 } // namespace vellumark::gdiplus

@@ -27,6 +27,7 @@ QTransform Graphics::pageTransform() const {
 
 void Graphics::setClip(const Region& clip) {
     state_.clip = clip;
+    state_.clipVersion = nextClipVersion_++;
     state_.drawingClip = state_.outerClip;
     state_.drawingClip.combine(clip, CombineModeIntersect);
 }
@@ -46,6 +47,7 @@ UINT Graphics::beginContainer(const QTransform& mapping) {
     state_.world = QTransform();
     state_.outerClip = state_.drawingClip;
     state_.clip.setInfinite();
+    state_.clipVersion = nextClipVersion_++;
     return id;
 }
 
@@ -58,6 +60,26 @@ bool Graphics::restore(UINT state) {
     state_ = found->second;
     saved_.erase(found, saved_.end());
     return true;
+}
+
+std::optional<QTransform> Graphics::containerMapping(const QRectF& destination,
+                                                     const QRectF& source, GpUnit unit) const {
+    // Page units per `unit` along one axis; the world unit is the page unit.
+    const auto pageUnitsPer = [&](REAL dpi) {
+        return unit == UnitWorld ? 1.0 : pixelsPerUnit(unit, dpi) / pixelsPerUnit(pageUnit(), dpi);
+    };
+    const qreal kx = pageUnitsPer(dpiX_);
+    const qreal ky = pageUnitsPer(dpiY_);
+    const qreal sourceWidth = source.width() * kx;
+    const qreal sourceHeight = source.height() * ky;
+    if (sourceWidth == 0 || sourceHeight == 0 || destination.width() == 0 ||
+        destination.height() == 0) {
+        return std::nullopt;
+    }
+    return QTransform::fromTranslate(-source.x() * kx, -source.y() * ky) *
+           QTransform::fromScale(destination.width() / sourceWidth,
+                                 destination.height() / sourceHeight) *
+           QTransform::fromTranslate(destination.x(), destination.y());
 }
 
 } // namespace vellumark::gdiplus

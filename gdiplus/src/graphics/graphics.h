@@ -17,7 +17,9 @@
 #include "graphics/render_settings.h"
 #include "region/region.h"
 
+#include <QRectF>
 #include <QTransform>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -79,6 +81,9 @@ public:
     // What drawing is cut to: the clip within the clips of the containers
     // around this state.
     const Region& drawingClip() const { return state_.drawingClip; }
+    // Changes whenever this state's clip is set, so a recorder can tell a
+    // new clip without comparing areas.
+    std::uint64_t clipVersion() const { return state_.clipVersion; }
 
     // ---- Saved states and containers, on one stack. Their numbers are
     // unique in the process, so a number from another surface is unknown.
@@ -93,6 +98,11 @@ public:
     // number this surface does not hold (unknown, or used already).
     bool restore(UINT state);
 
+    // The container mapping that puts `source` (in `unit`) onto
+    // `destination` (in world coordinates); nothing when either has no area.
+    std::optional<QTransform> containerMapping(const QRectF& destination, const QRectF& source,
+                                               GpUnit unit) const;
+
 private:
     struct State {
         RenderSettings settings;
@@ -103,6 +113,7 @@ private:
         Region clip;
         Region outerClip;
         Region drawingClip;
+        std::uint64_t clipVersion = 0;
     };
 
     SurfaceTarget target_;
@@ -112,6 +123,7 @@ private:
     std::vector<std::pair<UINT, State>> saved_;
     // Shared by every surface; the library lock guards it.
     static inline UINT nextStateId_ = 1;
+    static inline std::uint64_t nextClipVersion_ = 1;
     // Declared last: given back first, before the rest of the surface goes.
     std::optional<OwnedDc> windowDc_;
     std::optional<OwnedDc> handedOutDc_;

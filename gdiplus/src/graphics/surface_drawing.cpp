@@ -4,12 +4,18 @@
 #include "graphics/device_painter.h"
 #include "graphics/surface_raster.h"
 #include "image/bitmap.h"
+#include "metafile/metafile.h"
+#include "metafile/metafile_recorder.h"
 
+#include <QRawFont>
 #include <cmath>
 
 namespace vellumark::gdiplus {
 
 Result<SurfaceDrawing> SurfaceDrawing::open(const Graphics& graphics, const HandleTable& objects) {
+    if (MetafileRecorder* recorder = recorderOf(graphics, objects)) {
+        return SurfaceDrawing(graphics, *recorder);
+    }
     Result<RasterView> raster = surfaceRaster(graphics.surfaceTarget(), objects);
     if (!raster) {
         return raster.error();
@@ -18,10 +24,17 @@ Result<SurfaceDrawing> SurfaceDrawing::open(const Graphics& graphics, const Hand
 }
 
 Result<void> SurfaceDrawing::fill(const QPainterPath& world, const Brush& brush) const {
+    if (recorder_ != nullptr) {
+        return recorder_->fill(*graphics_, world, brush);
+    }
     return fillDevice(graphics_->deviceTransform().map(world), brush);
 }
 
 Result<void> SurfaceDrawing::fillDevice(const QPainterPath& device, const Brush& brush) const {
+    if (recorder_ != nullptr) {
+        return recorder_->fill(*graphics_, graphics_->deviceTransform().inverted().map(device),
+                               brush);
+    }
     Result<DevicePaint> paint = devicePaintFor(brush, graphics_->deviceTransform());
     if (!paint) {
         return paint.error();
@@ -45,6 +58,9 @@ qreal SurfaceDrawing::gridShift() const {
 }
 
 Result<void> SurfaceDrawing::stroke(const QPainterPath& world, const Pen& pen) const {
+    if (recorder_ != nullptr) {
+        return recorder_->stroke(*graphics_, world, pen);
+    }
     const QPainterPath outline =
         pen.outline(world, graphics_->deviceTransform(),
                     Graphics::pixelsPerUnit(pen.unit(), graphics_->dpiX()));
@@ -53,6 +69,9 @@ Result<void> SurfaceDrawing::stroke(const QPainterPath& world, const Pen& pen) c
 
 Result<void> SurfaceDrawing::drawGlyphs(const std::vector<PlacedGlyphs>& glyphs, const Brush& brush,
                                         const std::optional<QRectF>& worldClip) const {
+    if (recorder_ != nullptr) {
+        return recordGlyphs(glyphs, brush, worldClip);
+    }
     const QTransform device = graphics_->deviceTransform();
     Result<DevicePaint> paint = devicePaintFor(brush, device);
     if (!paint) {
@@ -95,8 +114,35 @@ Result<void> SurfaceDrawing::drawGlyphs(const std::vector<PlacedGlyphs>& glyphs,
 }
 
 Result<void> SurfaceDrawing::clear(ARGB color) const {
+    if (recorder_ != nullptr) {
+        return recorder_->clear(*graphics_, color);
+    }
     return DevicePainter(raster_, graphics_->settings(), graphics_->drawingClip(), gridShift())
         .clear(color);
+}
+
+// A recording keeps text as the outlines of its glyphs, filled with the
+// brush, so playback needs neither the fonts nor the layout.
+Result<void> SurfaceDrawing::recordGlyphs(const std::vector<PlacedGlyphs>& glyphs,
+                                          const Brush& brush,
+                                          const std::optional<QRectF>& worldClip) const {
+    QPainterPath outlines;
+    outlines.setFillRule(Qt::WindingFill);
+    for (const PlacedGlyphs& placed : glyphs) {
+        const QRawFont font = placed.run.rawFont();
+        const QList<quint32> indexes = placed.run.glyphIndexes();
+        const QList<QPointF> positions = placed.run.positions();
+        for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i) {
+            outlines.addPath(
+                placed.transform.map(font.pathForGlyph(indexes[i]).translated(positions[i])));
+        }
+    }
+    if (worldClip) {
+        QPainterPath clip;
+        clip.addRect(*worldClip);
+        outlines = outlines.intersected(clip);
+    }
+    return recorder_->fill(*graphics_, outlines, brush);
 }
 
 } // namespace vellumark::gdiplus

@@ -19,6 +19,9 @@
 
 namespace vellumark::gdiplus {
 
+class MetafileRecorder;
+
+// On a surface that records a metafile, every call is recorded instead.
 class SurfaceDrawing {
 public:
     // InvalidParameter when the surface's bitmap has been disposed of.
@@ -38,14 +41,19 @@ public:
                             const std::optional<QRectF>& worldClip) const;
 
 private:
+    Result<void> recordGlyphs(const std::vector<PlacedGlyphs>& glyphs, const Brush& brush,
+                              const std::optional<QRectF>& worldClip) const;
     // How far device shapes move onto Qt's pixel grid.
     qreal gridShift() const;
 
     SurfaceDrawing(const Graphics& graphics, const RasterView& raster)
         : graphics_(&graphics), raster_(raster) {}
+    SurfaceDrawing(const Graphics& graphics, MetafileRecorder& recorder)
+        : graphics_(&graphics), recorder_(&recorder) {}
 
     const Graphics* graphics_;
     RasterView raster_;
+    MetafileRecorder* recorder_ = nullptr;
 };
 
 } // namespace vellumark::gdiplus

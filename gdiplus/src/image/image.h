@@ -27,6 +27,14 @@ public:
     virtual PixelFormat pixelFormat() const = 0;
     // The published ImageFlags of the image as it is now.
     virtual UINT flags() const = 0;
+    // Bounds in pixels (a metafile's frame may start anywhere).
+    virtual GpRectF bounds() const {
+        return GpRectF{0, 0, static_cast<REAL>(width()), static_cast<REAL>(height())};
+    }
+    // The size GdipGetImageDimension reports: pixels for bitmaps.
+    virtual GpSizeF physicalSize() const {
+        return GpSizeF{static_cast<REAL>(width()), static_cast<REAL>(height())};
+    }
 
     const GUID& rawFormat() const { return rawFormat_; }
     void setRawFormat(const GUID& format) { rawFormat_ = format; }
