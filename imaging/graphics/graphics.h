@@ -332,8 +332,87 @@ public:
                                       std::optional<GpUnit> srcUnit,
                                       const ImagingObject& attributes);
 
-    // The EnumerateMetafile family goes here, between the images and the
-    // clip.
+    // Metafile playback (graphics_metafile.cpp). The library calls
+    // `callback` once per record of `metafile`, on this thread, inside the
+    // call; its answer says whether to go on. The callback and its data
+    // pass unchanged; the frame (or `source`, in `srcUnit`) maps onto the
+    // destination: a point (physical size), three points or a rectangle.
+    virtual bool EnumerateMetafileDestPoint(const ImagingObject& metafile,
+                                            const GpPointF& destination,
+                                            EnumerateMetafileProc callback, void* callbackData,
+                                            const ImagingObject& attributes);
+    virtual bool EnumerateMetafileDestPointI(const ImagingObject& metafile,
+                                             const GpPoint& destination,
+                                             EnumerateMetafileProc callback, void* callbackData,
+                                             const ImagingObject& attributes);
+    virtual bool EnumerateMetafileDestPoints(const ImagingObject& metafile,
+                                             RecordArray<GpPointF> destination,
+                                             EnumerateMetafileProc callback, void* callbackData,
+                                             const ImagingObject& attributes);
+    virtual bool EnumerateMetafileDestPointsI(const ImagingObject& metafile,
+                                              RecordArray<GpPoint> destination,
+                                              EnumerateMetafileProc callback, void* callbackData,
+                                              const ImagingObject& attributes);
+    virtual bool EnumerateMetafileDestRect(const ImagingObject& metafile,
+                                           const GpRectF& destination,
+                                           EnumerateMetafileProc callback, void* callbackData,
+                                           const ImagingObject& attributes);
+    virtual bool EnumerateMetafileDestRectI(const ImagingObject& metafile,
+                                            const GpRect& destination,
+                                            EnumerateMetafileProc callback, void* callbackData,
+                                            const ImagingObject& attributes);
+    virtual bool EnumerateMetafileSrcRectDestPoint(const ImagingObject& metafile,
+                                                   const GpPointF& destination,
+                                                   const GpRectF& source, GpUnit srcUnit,
+                                                   EnumerateMetafileProc callback,
+                                                   void* callbackData,
+                                                   const ImagingObject& attributes);
+    virtual bool EnumerateMetafileSrcRectDestPointI(const ImagingObject& metafile,
+                                                    const GpPoint& destination,
+                                                    const GpRect& source, GpUnit srcUnit,
+                                                    EnumerateMetafileProc callback,
+                                                    void* callbackData,
+                                                    const ImagingObject& attributes);
+    virtual bool EnumerateMetafileSrcRectDestPoints(const ImagingObject& metafile,
+                                                    RecordArray<GpPointF> destination,
+                                                    const GpRectF& source, GpUnit srcUnit,
+                                                    EnumerateMetafileProc callback,
+                                                    void* callbackData,
+                                                    const ImagingObject& attributes);
+    virtual bool EnumerateMetafileSrcRectDestPointsI(const ImagingObject& metafile,
+                                                     RecordArray<GpPoint> destination,
+                                                     const GpRect& source, GpUnit srcUnit,
+                                                     EnumerateMetafileProc callback,
+                                                     void* callbackData,
+                                                     const ImagingObject& attributes);
+    virtual bool EnumerateMetafileSrcRectDestRect(const ImagingObject& metafile,
+                                                  const GpRectF& destination, const GpRectF& source,
+                                                  GpUnit srcUnit, EnumerateMetafileProc callback,
+                                                  void* callbackData,
+                                                  const ImagingObject& attributes);
+    virtual bool EnumerateMetafileSrcRectDestRectI(const ImagingObject& metafile,
+                                                   const GpRect& destination, const GpRect& source,
+                                                   GpUnit srcUnit, EnumerateMetafileProc callback,
+                                                   void* callbackData,
+                                                   const ImagingObject& attributes);
+    // The same with the callback data left out, which passes as 0.
+    template <typename Destination>
+    bool EnumerateMetafileDestPoints(const ImagingObject& metafile, Destination& destination,
+                                     EnumerateMetafileProc callback,
+                                     const ImagingObject& attributes) {
+        return EnumerateMetafileDestPoints(metafile, RecordArray<GpPointF>(destination), callback,
+                                           nullptr, attributes);
+    }
+    bool EnumerateMetafileDestPoint(const ImagingObject& metafile, const GpPointF& destination,
+                                    EnumerateMetafileProc callback,
+                                    const ImagingObject& attributes) {
+        return EnumerateMetafileDestPoint(metafile, destination, callback, nullptr, attributes);
+    }
+    bool EnumerateMetafileDestRect(const ImagingObject& metafile, const GpRectF& destination,
+                                   EnumerateMetafileProc callback,
+                                   const ImagingObject& attributes) {
+        return EnumerateMetafileDestRect(metafile, destination, callback, nullptr, attributes);
+    }
 
     // Clip (graphics_clip.cpp). Combine modes pass unchanged; left out,
     // the new area replaces the clip. Regions and paths are any objects
@@ -384,7 +463,9 @@ public:
     virtual GraphicsContainer BeginContainer2();
     virtual bool EndContainer(GraphicsContainer state);
 
-    // Comment goes last, once the library has it.
+    // Adds `data` as a comment record to the metafile this surface records
+    // (nothing on other surfaces); empty data passes length 0 and no address.
+    virtual bool Comment(const Bytes& data);
 
 private:
     // The about-a-point shape: `middle` between two translations whose sense
