@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     vellumark::bench::RegisterClipBenchmarks();
     vellumark::bench::RegisterDrawImageBenchmarks();
     vellumark::bench::RegisterTextBenchmarks();
+    vellumark::bench::RegisterMetafileBenchmarks();
     vellumark::bench::RegisterPixelAccessBenchmarks();
 #endif
 #ifdef VELLUMARK_BENCH_AVATAR

@@ -363,6 +363,9 @@ TEST_F(Metafiles, DestinationFormsMapTheFrame) {
 TEST_F(Metafiles, ARecordingReadsBackRecordByRecord) {
     const GpMetafile metafile = record(EmfTypeEmfPlusOnly, 16, 16, [](GpGraphics g) {
         EXPECT_EQ(GdipFillRectangleI(g, solidBrush(kRed), 1, 1, 4, 4), Ok);
+        EXPECT_EQ(GdipFillEllipseI(g, solidBrush(kRed), 2, 2, 6, 4), Ok);
+        const GpPoint triangle[3] = {{0, 0}, {8, 0}, {0, 8}};
+        EXPECT_EQ(GdipFillPolygonI(g, solidBrush(kRed), triangle, 3, FillModeAlternate), Ok);
         GraphicsState state = 0;
         EXPECT_EQ(GdipSaveGraphics(g, &state), Ok);
         EXPECT_EQ(GdipRestoreGraphics(g, state), Ok);
@@ -370,16 +373,23 @@ TEST_F(Metafiles, ARecordingReadsBackRecordByRecord) {
         EXPECT_EQ(GdipComment(g, sizeof note, note), Ok);
     });
     const Listing listing = list(metafile);
+    // The state is written before the first drawing: page and world
+    // transforms, clip.
     EXPECT_EQ(typesOf(listing),
-              (std::vector<EmfPlusRecordType>{1, 0x4001, 0x4030, 0x402A, 0x4031, 0x4008, 0x4014,
-                                              0x4025, 0x4026, 0x4003, 0x4002, 14}));
+              (std::vector<EmfPlusRecordType>{1, 0x4001, 0x4030, 0x402A, 0x4031, 0x400A, 0x400E,
+                                              0x4008, 0x4014, 0x4025, 0x4026, 0x4003, 0x4002, 14}));
     EXPECT_EQ(listing.records[1].flags, 0u);      // EMF+ only
-    EXPECT_EQ(listing.records[5].flags, 0x0300u); // a path in slot 0
-    EXPECT_EQ(listing.records[6].flags, 0x8000u); // solid colour, path 0
-    EXPECT_EQ(listing.records[6].data, (std::vector<BYTE>{0x00, 0x00, 0xFF, 0xFF}));
-    EXPECT_EQ(listing.records[9].data, (std::vector<BYTE>{'h', 'e', 'l', 'l', 'o'}));
-    EXPECT_EQ(listing.records[9].size, 5u);
-    EXPECT_EQ(listing.records[7].data, listing.records[8].data); // the same state
+    EXPECT_EQ(listing.records[5].flags, 0x8000u); // a solid colour
+    EXPECT_EQ(listing.records[5].size, 24u);      // colour, count, one rectangle
+    EXPECT_EQ(
+        std::vector<BYTE>(listing.records[5].data.begin(), listing.records[5].data.begin() + 4),
+        (std::vector<BYTE>{0x00, 0x00, 0xFF, 0xFF}));
+    EXPECT_EQ(listing.records[6].size, 20u);      // colour, bounds
+    EXPECT_EQ(listing.records[7].flags, 0x0300u); // a path in slot 0
+    EXPECT_EQ(listing.records[8].flags, 0x8000u); // solid colour, path 0
+    EXPECT_EQ(listing.records[11].data, (std::vector<BYTE>{'h', 'e', 'l', 'l', 'o'}));
+    EXPECT_EQ(listing.records[11].size, 5u);
+    EXPECT_EQ(listing.records[9].data, listing.records[10].data); // the same state
 
     MetafileHeader header{};
     ASSERT_EQ(GdipGetMetafileHeaderFromMetafile(metafile, &header), Ok);

@@ -5,6 +5,7 @@
 #include "graphics/surface_drawing.h"
 #include "image/bitmap.h"
 #include "metafile/emf_plus_objects.h"
+#include "path/shape_geometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +46,50 @@ QRectF rectAt(std::span<const std::uint8_t> data, std::size_t at) {
 bool finiteRect(const QRectF& r) {
     return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) &&
            std::isfinite(r.height());
+}
+
+// The count at `at`, then that many rectangles: REALs, or 16-bit integers
+// under the compressed flag.
+Result<std::vector<QRectF>> readRects(std::span<const std::uint8_t> data, std::size_t at,
+                                      std::uint16_t flags) {
+    const bool compressed = (flags & kCompressedFlag) != 0;
+    const std::size_t size = compressed ? 8 : 16;
+    if (data.size() < at + 4) {
+        return malformed("rectangles record");
+    }
+    const std::uint32_t count = u32At(data, at);
+    if (count > (data.size() - at - 4) / size) {
+        return malformed("rectangle count past the record");
+    }
+    std::vector<QRectF> rects;
+    rects.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::size_t p = at + 4 + std::size_t{i} * size;
+        const QRectF r = compressed ? QRectF(i16At(data, p), i16At(data, p + 2), i16At(data, p + 4),
+                                             i16At(data, p + 6))
+                                    : rectAt(data, p);
+        if (!finiteRect(r)) {
+            return malformed("rectangle not finite");
+        }
+        rects.push_back(r);
+    }
+    return rects;
+}
+
+// One rectangle at `at`, REALs or 16-bit integers.
+Result<QRectF> readOneRect(std::span<const std::uint8_t> data, std::size_t at,
+                           std::uint16_t flags) {
+    const bool compressed = (flags & kCompressedFlag) != 0;
+    if (data.size() < at + (compressed ? 8 : 16)) {
+        return malformed("rectangle past the record");
+    }
+    const QRectF r = compressed ? QRectF(i16At(data, at), i16At(data, at + 2), i16At(data, at + 4),
+                                         i16At(data, at + 6))
+                                : rectAt(data, at);
+    if (!finiteRect(r)) {
+        return malformed("rectangle not finite");
+    }
+    return r;
 }
 
 } // namespace
@@ -323,20 +368,32 @@ Result<void> MetafilePlayer::playEmfPlus(Graphics& surface, std::uint16_t type, 
         return strokePath(surface, **path, u32At(data, 0));
     }
     case kEmfPlusFillRects: {
-        const std::uint32_t count = u32At(data, 4);
-        if (data.size() < 8 || (flags & kCompressedFlag) != 0 || count > (data.size() - 8) / 16) {
-            return malformed("fill rects record");
+        Result<std::vector<QRectF>> rects = readRects(data, 4, flags);
+        if (!rects) {
+            return rects.error();
         }
-        QPainterPath rects;
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const QRectF r = rectAt(data, 8 + std::size_t{i} * 16);
-            if (!finiteRect(r)) {
-                return malformed("rectangle not finite");
-            }
-            rects.addRect(r);
+        return fillPath(surface, geometry::rectangles(*rects), flags, u32At(data, 0));
+    }
+    case kEmfPlusDrawRects: {
+        Result<std::vector<QRectF>> rects = readRects(data, 0, flags);
+        if (!rects) {
+            return rects.error();
         }
-        rects.setFillRule(Qt::WindingFill);
-        return fillPath(surface, rects, flags, u32At(data, 0));
+        return strokePath(surface, geometry::rectangles(*rects), objectId(flags));
+    }
+    case kEmfPlusFillEllipse: {
+        Result<QRectF> bounds = readOneRect(data, 4, flags);
+        if (!bounds) {
+            return bounds.error();
+        }
+        return fillPath(surface, geometry::ellipse(*bounds), flags, u32At(data, 0));
+    }
+    case kEmfPlusDrawEllipse: {
+        Result<QRectF> bounds = readOneRect(data, 0, flags);
+        if (!bounds) {
+            return bounds.error();
+        }
+        return strokePath(surface, geometry::ellipse(*bounds), objectId(flags));
     }
     case kEmfPlusDrawImagePoints:
         return drawImagePoints(surface, flags, data);

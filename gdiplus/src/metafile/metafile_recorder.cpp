@@ -3,6 +3,7 @@
 #include "brush/solid_fill.h"
 #include "metafile/emf_plus_objects.h"
 #include "metafile/metafile_format.h"
+#include "metafile/recorded_shape.h"
 
 #include <cmath>
 
@@ -212,6 +213,14 @@ void MetafileRecorder::syncSettings(const RenderSettings& now) {
     }
 }
 
+void MetafileRecorder::writeRects(const std::vector<QRectF>& rects) {
+    for (const QRectF& r : rects) {
+        for (qreal v : {r.x(), r.y(), r.width(), r.height()}) {
+            pending_.f32(static_cast<float>(v));
+        }
+    }
+}
+
 void MetafileRecorder::noteDrawn(const QRectF& deviceBounds) {
     drawn_ = drawn_ ? drawn_->united(deviceBounds) : deviceBounds;
 }
@@ -233,12 +242,29 @@ Result<void> MetafileRecorder::fill(const Graphics& surface, const QPainterPath&
             }
             endRecord();
         }
-        object(kPathSlot, kObjectPath);
-        writePath(pending_, world);
-        endRecord();
-        beginRecord(kEmfPlusFillPath,
-                    static_cast<std::uint16_t>((solid ? kSolidColorFlag : 0) | kPathSlot));
-        pending_.u32(solid ? color : kBrushSlot);
+        const std::uint16_t solidFlag = solid ? kSolidColorFlag : 0;
+        const std::uint32_t brushField = solid ? color : kBrushSlot;
+        const RecordedShape shape = classifyShape(world);
+        switch (shape.kind) {
+        case RecordedShape::Kind::Rectangles:
+            beginRecord(kEmfPlusFillRects, solidFlag);
+            pending_.u32(brushField);
+            pending_.u32(static_cast<std::uint32_t>(shape.rects.size()));
+            writeRects(shape.rects);
+            break;
+        case RecordedShape::Kind::Ellipse:
+            beginRecord(kEmfPlusFillEllipse, solidFlag);
+            pending_.u32(brushField);
+            writeRects(shape.rects);
+            break;
+        case RecordedShape::Kind::Path:
+            object(kPathSlot, kObjectPath);
+            writePath(pending_, world);
+            endRecord();
+            beginRecord(kEmfPlusFillPath, static_cast<std::uint16_t>(solidFlag | kPathSlot));
+            pending_.u32(brushField);
+            break;
+        }
         endRecord();
     }
     if (!emfPlus() || dual()) {
@@ -259,11 +285,25 @@ Result<void> MetafileRecorder::stroke(const Graphics& surface, const QPainterPat
             return written;
         }
         endRecord();
-        object(kPathSlot, kObjectPath);
-        writePath(pending_, world);
-        endRecord();
-        beginRecord(kEmfPlusDrawPath, kPathSlot);
-        pending_.u32(kPenSlot);
+        const RecordedShape shape = classifyShape(world);
+        switch (shape.kind) {
+        case RecordedShape::Kind::Rectangles:
+            beginRecord(kEmfPlusDrawRects, kPenSlot);
+            pending_.u32(static_cast<std::uint32_t>(shape.rects.size()));
+            writeRects(shape.rects);
+            break;
+        case RecordedShape::Kind::Ellipse:
+            beginRecord(kEmfPlusDrawEllipse, kPenSlot);
+            writeRects(shape.rects);
+            break;
+        case RecordedShape::Kind::Path:
+            object(kPathSlot, kObjectPath);
+            writePath(pending_, world);
+            endRecord();
+            beginRecord(kEmfPlusDrawPath, kPathSlot);
+            pending_.u32(kPenSlot);
+            break;
+        }
         endRecord();
     }
     if (!emfPlus() || dual()) {

@@ -83,6 +83,7 @@ private:
     void stateRecord(std::uint16_t type, UINT state);
     void object(std::uint8_t id, std::uint8_t type);
     void noteDrawn(const QRectF& deviceBounds);
+    void writeRects(const std::vector<QRectF>& rects);
 
     // EMF records: a comment carrying the EMF+ records written since the
     // last one, and the classic drawing of a device-space area.
