@@ -9,6 +9,9 @@
 #include "support/fake_stream.h"
 #include "support/started_library.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -467,6 +470,36 @@ TEST_F(Metafiles, RecordingsToFilesAndStreamsLoadBackTheSame) {
     std::ifstream file(path, std::ios::binary);
     const std::vector<std::uint8_t> fileBytes((std::istreambuf_iterator<char>(file)), {});
     EXPECT_EQ(stream.bytes, fileBytes);
+}
+
+TEST_F(Metafiles, RecordedFilesAreEmfThatOtherProgramsDraw) {
+    const char* const converter = "/usr/bin/emf2svg-conv";
+    if (!std::filesystem::exists(converter)) {
+        GTEST_SKIP() << converter << " is not installed (Debian package emf2svg)";
+    }
+    for (const EmfType type : {EmfTypeEmfOnly, EmfTypeEmfPlusDual}) {
+        SCOPED_TRACE(type);
+        const std::filesystem::path emf = tempPath("for_others.emf");
+        const std::filesystem::path svg = tempPath("for_others.svg");
+        std::filesystem::remove(svg);
+        const std::u16string name = wideName(emf);
+        const GpRectF frame{0, 0, 64, 64};
+        GpMetafile recorded = 0;
+        ASSERT_EQ(GdipRecordMetafileFileName(wide(name), 0, type, &frame, MetafileFrameUnitPixel,
+                                             nullptr, &recorded),
+                  Ok);
+        GpGraphics surface = 0;
+        ASSERT_EQ(GdipGetImageGraphicsContext(recorded, &surface), Ok);
+        EXPECT_EQ(GdipFillRectangleI(surface, solidBrush(kRed), 4, 4, 20, 20), Ok);
+        ASSERT_EQ(GdipDeleteGraphics(surface), Ok);
+
+        const std::string command = std::string(converter) + " -i " + emf.string() + " -o " +
+                                    svg.string() + " > /dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        std::ifstream file(svg);
+        const std::string drawing((std::istreambuf_iterator<char>(file)), {});
+        EXPECT_NE(drawing.find("fill=\"#FF0000\""), std::string::npos) << drawing;
+    }
 }
 
 // The same drawing calls, on a bitmap directly and through a metafile.
