@@ -59,6 +59,24 @@ const WCHAR* recordingFile() {
     static const std::u16string name = writeTempFile("contract_recording.emf", {});
     return reinterpret_cast<const WCHAR*>(name.c_str());
 }
+// GDI metafile handles of the same pictures; GDI objects need no start.
+HENHMETAFILE enhMetafileHandle() {
+    static const HENHMETAFILE handle = GdiplusGdiSetEnhMetaFileBits(
+        static_cast<UINT>(metafileBytes().size()), metafileBytes().data());
+    return handle;
+}
+HMETAFILE wmfHandle() {
+    static const std::vector<std::uint8_t> plain = [] {
+        const std::vector<std::uint8_t> placeable = placeableWmf();
+        return std::vector<std::uint8_t>(placeable.begin() + 22, placeable.end());
+    }();
+    static const HMETAFILE handle =
+        GdiplusGdiSetMetaFileBitsEx(static_cast<UINT>(plain.size()), plain.data());
+    return handle;
+}
+WmfPlaceableFileHeader wmfFrame() {
+    return WmfPlaceableFileHeader{0x9AC6CDD7, 0, 0, 0, 40, 30, 96, 0, 0};
+}
 BOOL countRecord(EmfPlusRecordType, UINT, UINT, const BYTE*, void* count) {
     if (count != nullptr) {
         ++*static_cast<int*>(count);

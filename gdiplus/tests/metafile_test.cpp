@@ -2,6 +2,7 @@
 // reading the records back, playback compared pixel by pixel with drawing
 // the same calls directly, destination mapping, and hostile files and
 // callbacks.
+#include "gdiplus/gdi.h"
 #include "gdiplus/gdiplus.h"
 #include "graphics_canvas.h"
 #include "image_fixtures.h"
@@ -500,6 +501,63 @@ TEST_F(Metafiles, RecordedFilesAreEmfThatOtherProgramsDraw) {
         const std::string drawing((std::istreambuf_iterator<char>(file)), {});
         EXPECT_NE(drawing.find("fill=\"#FF0000\""), std::string::npos) << drawing;
     }
+}
+
+TEST_F(Metafiles, GdiMetafileHandlesCarryTheBytesBothWays) {
+    const std::vector<std::uint8_t> emf = redSquareEmfPlus();
+    const auto size = static_cast<UINT>(emf.size());
+    const HENHMETAFILE kept = GdiplusGdiSetEnhMetaFileBits(size, emf.data());
+    const HENHMETAFILE taken = GdiplusGdiSetEnhMetaFileBits(size, emf.data());
+    ASSERT_NE(kept, 0u);
+    ASSERT_NE(taken, 0u);
+    EXPECT_EQ(GdiplusGdiGetEnhMetaFileBits(kept, 0, nullptr), size);
+    std::vector<BYTE> small(size - 1);
+    EXPECT_EQ(GdiplusGdiGetEnhMetaFileBits(kept, size - 1, small.data()), 0u);
+    // Bytes that are not an EMF make no handle; a WMF handle wants a WMF.
+    EXPECT_EQ(GdiplusGdiSetEnhMetaFileBits(3, emf.data()), 0u);
+    EXPECT_EQ(GdiplusGdiSetMetaFileBitsEx(size, emf.data()), 0u);
+
+    GpMetafile fromKept = 0;
+    GpMetafile fromTaken = 0;
+    ASSERT_EQ(GdipCreateMetafileFromEmf(kept, 0, &fromKept), Ok);
+    ASSERT_EQ(GdipCreateMetafileFromEmf(taken, 1, &fromTaken), Ok);
+    MetafileHeader fromHandle{};
+    MetafileHeader fromBytes{};
+    ASSERT_EQ(GdipGetMetafileHeaderFromEmf(kept, &fromHandle), Ok);
+    ASSERT_EQ(GdipGetMetafileHeaderFromMetafile(load(emf), &fromBytes), Ok);
+    EXPECT_EQ(std::memcmp(&fromHandle, &fromBytes, sizeof fromBytes), 0);
+    EXPECT_EQ(GdipDisposeImage(fromKept), Ok);
+    EXPECT_EQ(GdipDisposeImage(fromTaken), Ok);
+    EXPECT_EQ(GdiplusGdiGetEnhMetaFileBits(kept, 0, nullptr), size) << "still the caller's";
+    EXPECT_EQ(GdiplusGdiGetEnhMetaFileBits(taken, 0, nullptr), 0u) << "deleted with the metafile";
+    EXPECT_EQ(GdiplusGdiDeleteEnhMetaFile(kept), 1);
+
+    // An EMF handle from a metafile spends the metafile.
+    const GpMetafile spent = load(emf);
+    HENHMETAFILE handedOut = 0;
+    ASSERT_EQ(GdipGetHemfFromMetafile(spent, &handedOut), Ok);
+    std::vector<BYTE> copy(size);
+    EXPECT_EQ(GdiplusGdiGetEnhMetaFileBits(handedOut, size, copy.data()), size);
+    EXPECT_EQ(copy, std::vector<BYTE>(emf.begin(), emf.end()));
+    MetafileHeader header{};
+    EXPECT_EQ(GdipGetMetafileHeaderFromMetafile(spent, &header), ObjectBusy);
+    EXPECT_EQ(GdipDisposeImage(spent), Ok);
+    EXPECT_EQ(GdiplusGdiDeleteEnhMetaFile(handedOut), 1);
+
+    // A WMF handle needs its frame from a placeable header.
+    const std::vector<std::uint8_t> placeable = placeableWmf();
+    const std::vector<std::uint8_t> plain(placeable.begin() + 22, placeable.end());
+    const HMETAFILE wmf =
+        GdiplusGdiSetMetaFileBitsEx(static_cast<UINT>(plain.size()), plain.data());
+    ASSERT_NE(wmf, 0u);
+    GpMetafile fromWmf = 0;
+    EXPECT_EQ(GdipCreateMetafileFromWmf(wmf, 0, nullptr, &fromWmf), InvalidParameter);
+    const WmfPlaceableFileHeader frame{0x9AC6CDD7, 0, 0, 0, 40, 30, 96, 0, 0};
+    ASSERT_EQ(GdipCreateMetafileFromWmf(wmf, 1, &frame, &fromWmf), Ok);
+    ASSERT_EQ(GdipGetMetafileHeaderFromMetafile(fromWmf, &header), Ok);
+    EXPECT_EQ(header.Type, MetafileTypeWmfPlaceable);
+    EXPECT_EQ(header.Width, 40);
+    EXPECT_EQ(GdipGetHemfFromMetafile(fromWmf, &handedOut), WrongState);
 }
 
 // The same drawing calls, on a bitmap directly and through a metafile.

@@ -39,6 +39,18 @@ typedef uint32_t HGDIOBJ;
 #define GDIPLUSGDI_SCREEN_WIDTH 1920
 #define GDIPLUSGDI_SCREEN_HEIGHT 1080
 
+/* ---- Metafiles ------------------------------------------------------------------
+ * GDI metafile handles hold a copy of the bytes of an EMF (HENHMETAFILE) or
+ * a WMF without its placeable header (HMETAFILE), checked when the handle is
+ * made. Get...Bits with a null buffer answer the size; with a buffer too
+ * small, 0. */
+GDIPAPI HENHMETAFILE GdiplusGdiSetEnhMetaFileBits(UINT size, const BYTE* data);
+GDIPAPI UINT GdiplusGdiGetEnhMetaFileBits(HENHMETAFILE hemf, UINT size, BYTE* data);
+GDIPAPI BOOL GdiplusGdiDeleteEnhMetaFile(HENHMETAFILE hemf);
+GDIPAPI HMETAFILE GdiplusGdiSetMetaFileBitsEx(UINT size, const BYTE* data);
+GDIPAPI UINT GdiplusGdiGetMetaFileBitsEx(HMETAFILE hmf, UINT size, BYTE* data);
+GDIPAPI BOOL GdiplusGdiDeleteMetaFile(HMETAFILE hmf);
+
 /* ---- Device contexts -------------------------------------------------------- */
 
 /* A memory device context with the stock 1 x 1 bitmap selected. hdc is

@@ -1808,7 +1808,11 @@ GDIPAPI GpStatus GdipBitmapGetHistogramSize(HistogramFormat format, UINT* number
  * Enhanced metafiles (EMF), EMF+ (alone or with EMF records beside it) and
  * Windows metafiles (WMF, placeable or plain) load, record, enumerate and
  * play. A metafile is an image of type ImageTypeMetafile; its raw format is
- * ImageFormatEMF or ImageFormatWMF. */
+ * ImageFormatEMF or ImageFormatWMF. GDI metafile handles name entries of the
+ * library's GDI table (gdiplus/gdi.h). */
+
+typedef uint32_t HENHMETAFILE;
+typedef uint32_t HMETAFILE;
 
 typedef INT MetafileType;
 enum {
@@ -1945,9 +1949,25 @@ GDIPAPI GpStatus GdipCreateMetafileFromStream(IStream* stream, GpMetafile* metaf
 GDIPAPI GpStatus GdipCreateMetafileFromWmfFile(const WCHAR* file,
                                                const WmfPlaceableFileHeader* placeable,
                                                GpMetafile* metafile);
+/* From a GDI metafile handle; with deleteEmf (deleteWmf) the metafile takes
+ * the handle over and deletes it when the metafile goes. A WMF handle needs
+ * the placeable header that gives its frame. */
+GDIPAPI GpStatus GdipCreateMetafileFromEmf(HENHMETAFILE hemf, BOOL deleteEmf,
+                                           GpMetafile* metafile);
+GDIPAPI GpStatus GdipCreateMetafileFromWmf(HMETAFILE hwmf, BOOL deleteWmf,
+                                           const WmfPlaceableFileHeader* placeable,
+                                           GpMetafile* metafile);
 GDIPAPI GpStatus GdipGetMetafileHeaderFromMetafile(GpMetafile metafile, MetafileHeader* header);
 GDIPAPI GpStatus GdipGetMetafileHeaderFromFile(const WCHAR* file, MetafileHeader* header);
 GDIPAPI GpStatus GdipGetMetafileHeaderFromStream(IStream* stream, MetafileHeader* header);
+GDIPAPI GpStatus GdipGetMetafileHeaderFromEmf(HENHMETAFILE hemf, MetafileHeader* header);
+GDIPAPI GpStatus GdipGetMetafileHeaderFromWmf(HMETAFILE hwmf,
+                                              const WmfPlaceableFileHeader* placeable,
+                                              MetafileHeader* header);
+/* A new GDI handle holding the EMF bytes of a complete EMF or EMF+
+ * metafile. The metafile object is spent: every later call on it but
+ * GdipDisposeImage gets ObjectBusy. */
+GDIPAPI GpStatus GdipGetHemfFromMetafile(GpMetafile metafile, HENHMETAFILE* hemf);
 GDIPAPI GpStatus GdipSetMetafileDownLevelRasterizationLimit(GpMetafile metafile,
                                                             UINT metafileRasterizationLimitDpi);
 GDIPAPI GpStatus GdipGetMetafileDownLevelRasterizationLimit(GpMetafile metafile,

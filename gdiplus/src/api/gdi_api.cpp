@@ -5,10 +5,13 @@
 #include "gdi/gdi_objects.h"
 #include "gdi/gdi_regions.h"
 #include "gdiplus/gdi.h"
+#include "metafile/metafile_parser.h"
 
 #include <QRegion>
+#include <algorithm>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 using vellumark::gdiplus::GdiKind;
 using vellumark::gdiplus::GdiObjects;
@@ -46,9 +49,78 @@ INT storeRegion(QRegion& region, const std::optional<QRegion>& changed) {
     return regions::regionKind(region);
 }
 
+// A new metafile handle of `kind` over a copy of `size` bytes, when they
+// are a metafile of that kind within the reader's limits; 0 otherwise.
+std::uint32_t addMetafileBits(GdiObjects& gdi, GdiKind kind, UINT size, const BYTE* data) {
+    namespace mf = vellumark::gdiplus::metafile;
+    if (data == nullptr || size == 0 || size > mf::kMaxMetafileBytes) {
+        return 0;
+    }
+    std::vector<std::uint8_t> bytes(data, data + size);
+    const vellumark::gdiplus::Result<mf::ParsedMetafile> parsed = mf::parseMetafile(bytes);
+    if (!parsed) {
+        return 0;
+    }
+    const MetafileType type = parsed->header.Type;
+    const bool wanted = kind == GdiKind::Metafile
+                            ? type == MetafileTypeWmf
+                            : type == MetafileTypeEmf || type == MetafileTypeEmfPlusOnly ||
+                                  type == MetafileTypeEmfPlusDual;
+    return wanted ? handleOrZero(gdi.addMetafile(kind, std::move(bytes))) : 0;
+}
+
+UINT copyMetafileBits(GdiObjects& gdi, GdiKind kind, std::uint32_t handle, UINT size, BYTE* data) {
+    const std::vector<std::uint8_t>* bytes = gdi.metafileBytes(handle, kind);
+    if (bytes == nullptr) {
+        return 0;
+    }
+    const auto needed = static_cast<UINT>(bytes->size());
+    if (data == nullptr) {
+        return needed;
+    }
+    if (size < needed) {
+        return 0;
+    }
+    std::copy(bytes->begin(), bytes->end(), data);
+    return needed;
+}
+
 } // namespace
 
 extern "C" {
+
+HENHMETAFILE GdiplusGdiSetEnhMetaFileBits(UINT size, const BYTE* data) {
+    return withTable<HENHMETAFILE>(
+        0, [&](GdiObjects& gdi) { return addMetafileBits(gdi, GdiKind::EnhMetafile, size, data); });
+}
+
+UINT GdiplusGdiGetEnhMetaFileBits(HENHMETAFILE hemf, UINT size, BYTE* data) {
+    return withTable<UINT>(0, [&](GdiObjects& gdi) {
+        return copyMetafileBits(gdi, GdiKind::EnhMetafile, hemf, size, data);
+    });
+}
+
+BOOL GdiplusGdiDeleteEnhMetaFile(HENHMETAFILE hemf) {
+    return withTable<BOOL>(0, [&](GdiObjects& gdi) {
+        return succeeded(gdi.deleteMetafile(hemf, GdiKind::EnhMetafile));
+    });
+}
+
+HMETAFILE GdiplusGdiSetMetaFileBitsEx(UINT size, const BYTE* data) {
+    return withTable<HMETAFILE>(
+        0, [&](GdiObjects& gdi) { return addMetafileBits(gdi, GdiKind::Metafile, size, data); });
+}
+
+UINT GdiplusGdiGetMetaFileBitsEx(HMETAFILE hmf, UINT size, BYTE* data) {
+    return withTable<UINT>(0, [&](GdiObjects& gdi) {
+        return copyMetafileBits(gdi, GdiKind::Metafile, hmf, size, data);
+    });
+}
+
+BOOL GdiplusGdiDeleteMetaFile(HMETAFILE hmf) {
+    return withTable<BOOL>(
+        0, [&](GdiObjects& gdi) { return succeeded(gdi.deleteMetafile(hmf, GdiKind::Metafile)); });
+}
 
 HDC GdiplusGdiCreateCompatibleDC(HDC) {
     return withTable<HDC>(0, [](GdiObjects& gdi) { return handleOrZero(gdi.createMemoryDc()); });

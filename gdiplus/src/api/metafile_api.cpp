@@ -13,6 +13,7 @@
 #include <cstring>
 
 using vellumark::gdiplus::Error;
+using vellumark::gdiplus::GdiKind;
 using vellumark::gdiplus::GdiObjects;
 using vellumark::gdiplus::Graphics;
 using vellumark::gdiplus::HandleTable;
@@ -184,9 +185,90 @@ GpStatus recordToStream(IStream* stream, HDC referenceHdc, EmfType type, const R
                   metafile);
 }
 
+// The bytes behind a GDI metafile handle of `kind`.
+Result<std::vector<std::uint8_t>> gdiMetafileBytes(std::uint32_t handle, GdiKind kind) {
+    const std::vector<std::uint8_t>* bytes = GdiObjects::instance().metafileBytes(handle, kind);
+    if (bytes == nullptr) {
+        return invalidArgument("not a live GDI metafile handle");
+    }
+    return *bytes;
+}
+
+// A metafile from a GDI handle, taking the handle over when asked.
+Result<std::unique_ptr<Metafile>> fromGdiHandle(std::uint32_t handle, GdiKind kind, BOOL takeOver,
+                                                const WmfPlaceableFileHeader* placeable) {
+    Result<std::unique_ptr<Metafile>> loaded =
+        loadMetafile(gdiMetafileBytes(handle, kind), placeable);
+    if (loaded && takeOver != 0) {
+        (*loaded)->ownGdiHandle(handle, kind == GdiKind::EnhMetafile);
+    }
+    return loaded;
+}
+
+Result<void> requirePlaceable(const WmfPlaceableFileHeader* placeable) {
+    if (placeable == nullptr || placeable->Key != 0x9AC6CDD7U) {
+        return invalidArgument("a WMF handle needs a placeable header with its key");
+    }
+    return success();
+}
+
 } // namespace
 
 extern "C" {
+
+GpStatus GdipCreateMetafileFromEmf(HENHMETAFILE hemf, BOOL deleteEmf, GpMetafile* metafile) {
+    return createInto(
+        metafile, [&] { return fromGdiHandle(hemf, GdiKind::EnhMetafile, deleteEmf, nullptr); });
+}
+
+GpStatus GdipCreateMetafileFromWmf(HMETAFILE hwmf, BOOL deleteWmf,
+                                   const WmfPlaceableFileHeader* placeable, GpMetafile* metafile) {
+    return createInto(metafile, [&]() -> Result<std::unique_ptr<Metafile>> {
+        if (auto checked = requirePlaceable(placeable); !checked) {
+            return checked.error();
+        }
+        return fromGdiHandle(hwmf, GdiKind::Metafile, deleteWmf, placeable);
+    });
+}
+
+GpStatus GdipGetMetafileHeaderFromEmf(HENHMETAFILE hemf, MetafileHeader* header) {
+    return headerInto(header,
+                      [&] { return loadMetafile(gdiMetafileBytes(hemf, GdiKind::EnhMetafile)); });
+}
+
+GpStatus GdipGetMetafileHeaderFromWmf(HMETAFILE hwmf, const WmfPlaceableFileHeader* placeable,
+                                      MetafileHeader* header) {
+    return headerInto(header, [&]() -> Result<std::unique_ptr<Metafile>> {
+        if (auto checked = requirePlaceable(placeable); !checked) {
+            return checked.error();
+        }
+        return loadMetafile(gdiMetafileBytes(hwmf, GdiKind::Metafile), placeable);
+    });
+}
+
+GpStatus GdipGetHemfFromMetafile(GpMetafile metafile, HENHMETAFILE* hemf) {
+    if (hemf != nullptr) {
+        *hemf = 0;
+    }
+    return onObject<Metafile>(metafile, [&](Metafile& found) -> Result<void> {
+        if (auto checked = requirePointer(hemf); !checked) {
+            return checked;
+        }
+        const MetafileType type = found.header().Type;
+        if (found.recording() || type == MetafileTypeWmf || type == MetafileTypeWmfPlaceable) {
+            return Error{WrongState, "only a complete EMF metafile has an EMF handle"};
+        }
+        const std::span<const std::uint8_t> bytes = found.bytes();
+        Result<std::uint32_t> handle = GdiObjects::instance().addMetafile(
+            GdiKind::EnhMetafile, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        if (!handle) {
+            return handle.error();
+        }
+        *hemf = *handle;
+        found.handedOff = true;
+        return success();
+    });
+}
 
 GpStatus GdipCreateMetafileFromFile(const WCHAR* file, GpMetafile* metafile) {
     return createInto(metafile, [&] { return loadMetafile(gp::readFileBytes(file)); });

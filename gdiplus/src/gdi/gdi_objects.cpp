@@ -95,6 +95,29 @@ QRegion* GdiObjects::region(HRGN handle) {
     return payloadOf<QRegion>(handle);
 }
 
+// ---- Metafiles -------------------------------------------------------------------
+
+Result<std::uint32_t> GdiObjects::addMetafile(GdiKind kind, std::vector<std::uint8_t> bytes) {
+    return insert(kind, MetafileBits{std::move(bytes)});
+}
+
+const std::vector<std::uint8_t>* GdiObjects::metafileBytes(std::uint32_t handle, GdiKind kind) {
+    const auto found = entries_.find(handle);
+    if (found == entries_.end() || found->second.kind != kind) {
+        return nullptr;
+    }
+    const auto* bits = std::get_if<MetafileBits>(&found->second.payload);
+    return bits != nullptr ? &bits->bytes : nullptr;
+}
+
+Result<void> GdiObjects::deleteMetafile(std::uint32_t handle, GdiKind kind) {
+    if (metafileBytes(handle, kind) == nullptr) {
+        return invalidArgument("not a metafile handle of this kind");
+    }
+    entries_.erase(handle);
+    return success();
+}
+
 // ---- Device contexts -------------------------------------------------------------
 
 Result<HBITMAP> GdiObjects::stockBitmap() {

@@ -16,10 +16,16 @@
 #include <cstdint>
 #include <map>
 #include <variant>
+#include <vector>
 
 namespace vellumark::gdiplus {
 
-enum class GdiKind { Bitmap, Icon, Region, DeviceContext, Window };
+enum class GdiKind { Bitmap, Icon, Region, DeviceContext, Window, EnhMetafile, Metafile };
+
+// The bytes of an EMF (EnhMetafile) or WMF (Metafile) handle.
+struct MetafileBits {
+    std::vector<std::uint8_t> bytes;
+};
 
 class GdiObjects {
 public:
@@ -51,6 +57,12 @@ public:
     // The area behind a live region handle; null for anything else.
     QRegion* region(HRGN handle);
 
+    // ---- Metafiles: GDI handles over a copy of EMF or WMF bytes
+    Result<std::uint32_t> addMetafile(GdiKind kind, std::vector<std::uint8_t> bytes);
+    // The bytes behind a live handle of this kind; null for anything else.
+    const std::vector<std::uint8_t>* metafileBytes(std::uint32_t handle, GdiKind kind);
+    Result<void> deleteMetafile(std::uint32_t handle, GdiKind kind);
+
     // ---- Device contexts
     Result<HDC> createMemoryDc();
     // Selects `bitmap` and returns the one it replaces.
@@ -74,8 +86,8 @@ public:
     Result<void> unregisterWindow(HWND window);
 
 private:
-    using Payload =
-        std::variant<PixelSurface, QRegion, MemoryDc, WindowDc, SurfaceDc, GdiplusGdiWindowHost>;
+    using Payload = std::variant<PixelSurface, QRegion, MemoryDc, WindowDc, SurfaceDc,
+                                 GdiplusGdiWindowHost, MetafileBits>;
     struct Entry {
         GdiKind kind;
         Payload payload;

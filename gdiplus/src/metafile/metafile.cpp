@@ -3,6 +3,7 @@
 #include "codec/file_io.h"
 #include "core/handle_table.h"
 #include "core/stream_io.h"
+#include "gdi/gdi_objects.h"
 #include "graphics/graphics.h"
 #include "metafile/metafile_recorder.h"
 
@@ -47,7 +48,13 @@ Metafile::Metafile(std::unique_ptr<MetafileRecorder> recorder) : recorder_(std::
     }
 }
 
-Metafile::~Metafile() = default;
+Metafile::~Metafile() {
+    if (ownedGdiHandle_ != 0 && GdiObjects::alive()) {
+        // The caller may have deleted the handle already; that is no error.
+        (void)GdiObjects::instance().deleteMetafile(
+            ownedGdiHandle_, ownedGdiHandleEnhanced_ ? GdiKind::EnhMetafile : GdiKind::Metafile);
+    }
+}
 
 // A copy shares the bytes; a recording is not copied (the copy holds what
 // the recording has so far: nothing).

@@ -38,6 +38,8 @@ public:
     Metafile(const Metafile& other);
 
     ObjectKind kind() const override { return kKind; }
+    // Spent once its bytes went to a GDI handle (GdipGetHemfFromMetafile).
+    bool busy() const override { return handedOff; }
     ImageType imageType() const override { return ImageTypeMetafile; }
     std::unique_ptr<Image> cloneImage() const override;
     std::uint32_t width() const override;
@@ -76,6 +78,12 @@ public:
     UINT rasterizationLimitDpi = 0;
     // After GdipGetHemfFromMetafile the bytes belong to the GDI handle.
     bool handedOff = false;
+    // A GDI metafile handle this metafile deletes when it goes (made from
+    // one with deleteEmf or deleteWmf); copies do not own it.
+    void ownGdiHandle(std::uint32_t handle, bool enhanced) {
+        ownedGdiHandle_ = handle;
+        ownedGdiHandleEnhanced_ = enhanced;
+    }
 
     // A complete metafile: its bytes and what parsing them gave.
     Metafile(std::vector<std::uint8_t> bytes, metafile::ParsedMetafile parsed);
@@ -87,6 +95,8 @@ private:
     std::unique_ptr<MetafileRecorder> recorder_;
     bool surfaceOpened_ = false;
     MetafilePlayer* activePlayer_ = nullptr;
+    std::uint32_t ownedGdiHandle_ = 0;
+    bool ownedGdiHandleEnhanced_ = false;
 };
 
 // The recorder of the metafile a surface records into, or null for a
