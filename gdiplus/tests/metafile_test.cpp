@@ -560,6 +560,20 @@ TEST_F(Metafiles, GdiMetafileHandlesCarryTheBytesBothWays) {
     EXPECT_EQ(GdipGetHemfFromMetafile(fromWmf, &handedOut), WrongState);
 }
 
+// How many pixels differ, and where the first one is.
+std::pair<int, std::string> differences(const Canvas& a, const Canvas& b) {
+    int differing = 0;
+    std::string first;
+    for (INT y = 0; y < a.height; ++y) {
+        for (INT x = 0; x < a.width; ++x) {
+            if (a.at(x, y) != b.at(x, y) && differing++ == 0) {
+                first = std::to_string(x) + "," + std::to_string(y);
+            }
+        }
+    }
+    return {differing, first};
+}
+
 // The same drawing calls, on a bitmap directly and through a metafile.
 void drawScene(GpGraphics g) {
     GpPen pen = 0;
@@ -576,6 +590,9 @@ void drawScene(GpGraphics g) {
     EXPECT_EQ(GdipSetClipRectI(g, 20, 0, 40, 40, CombineModeReplace), Ok);
     EXPECT_EQ(GdipFillEllipse(g, solidBrush(0x8040A040), 15, 5, 40, 25), Ok);
     EXPECT_EQ(GdipRestoreGraphics(g, state), Ok);
+    // A transform set just before a container must reach the recording
+    // before the container does.
+    EXPECT_EQ(GdipTranslateWorldTransform(g, 1.5F, -1.0F, MatrixOrderAppend), Ok);
     const GpRectF inner{32, 32, 32, 32};
     const GpRectF outer{0, 0, 64, 64};
     GraphicsContainer container = 0;
@@ -600,17 +617,27 @@ TEST_F(Metafiles, PlayingARecordingDrawsWhatTheCallsDrawDirectly) {
     const GpMetafile metafile = record(EmfTypeEmfPlusDual, 64, 64, drawScene);
     Canvas played(64, 64);
     ASSERT_EQ(GdipDrawImageRectI(played.graphics, metafile, 0, 0, 64, 64), Ok);
-    int differing = 0;
-    std::string first;
-    for (INT y = 0; y < 64; ++y) {
-        for (INT x = 0; x < 64; ++x) {
-            if (direct.at(x, y) != played.at(x, y) && differing++ == 0) {
-                first = std::to_string(x) + "," + std::to_string(y);
-            }
-        }
-    }
+    const auto [differing, first] = differences(direct, played);
     EXPECT_EQ(differing, 0) << "first at " << first;
     EXPECT_NE(direct.at(10, 10), kClear); // the scene drew something
+}
+
+TEST_F(Metafiles, AMetafileDrawnIntoARecordingPlaysBackAsDrawnDirectly) {
+    const GpMetafile inner = record(EmfTypeEmfPlusOnly, 64, 64, drawScene);
+    const auto drawInner = [&](GpGraphics g) {
+        EXPECT_EQ(GdipTranslateWorldTransform(g, 5, 3, MatrixOrderPrepend), Ok);
+        EXPECT_EQ(GdipSetClipRectI(g, 0, 0, 50, 60, CombineModeReplace), Ok);
+        EXPECT_EQ(GdipDrawImageRectI(g, inner, 0, 0, 48, 48), Ok);
+        EXPECT_EQ(GdipFillRectangleI(g, solidBrush(kRed), 40, 40, 6, 6), Ok);
+    };
+    Canvas direct(64, 64);
+    drawInner(direct.graphics);
+    const GpMetafile outer = record(EmfTypeEmfPlusOnly, 64, 64, drawInner);
+    Canvas played(64, 64);
+    ASSERT_EQ(GdipDrawImageRectI(played.graphics, outer, 0, 0, 64, 64), Ok);
+    const auto [differing, first] = differences(direct, played);
+    EXPECT_EQ(differing, 0) << "first at " << first;
+    EXPECT_EQ(played.at(47, 45), kRed); // drawn after the inner metafile, outside its container
 }
 
 } // namespace

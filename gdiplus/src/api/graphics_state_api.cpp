@@ -38,6 +38,22 @@ Result<QTransform> containerMapping(const Graphics& surface, const QRectF& desti
     return *mapping;
 }
 
+// Runs `begin` (a save or a container) on the surface. A recording writes
+// the surface's state first, so that playback saves the same state, then
+// the record `note` writes.
+template <typename Begin, typename Note>
+UINT beginRecorded(Graphics& surface, const HandleTable& objects, Begin&& begin, Note&& note) {
+    MetafileRecorder* recorder = recorderOf(surface, objects);
+    if (recorder != nullptr) {
+        recorder->writeState(surface);
+    }
+    const UINT state = begin();
+    if (recorder != nullptr) {
+        note(*recorder, state);
+    }
+    return state;
+}
+
 template <typename Rect>
 GpStatus beginContainer(GpGraphics graphics, const Rect* dstrect, const Rect* srcrect, GpUnit unit,
                         GraphicsContainer* state) {
@@ -57,12 +73,14 @@ GpStatus beginContainer(GpGraphics graphics, const Rect* dstrect, const Rect* sr
             if (!mapping) {
                 return mapping.error();
             }
-            *state = surface.beginContainer(*mapping);
-            if (MetafileRecorder* recorder = recorderOf(surface, objects)) {
-                recorder->beginContainer(
-                    QRectF(dstrect->X, dstrect->Y, dstrect->Width, dstrect->Height),
-                    QRectF(srcrect->X, srcrect->Y, srcrect->Width, srcrect->Height), unit, *state);
-            }
+            *state = beginRecorded(
+                surface, objects, [&] { return surface.beginContainer(*mapping); },
+                [&](MetafileRecorder& recorder, UINT begun) {
+                    recorder.beginContainer(
+                        QRectF(dstrect->X, dstrect->Y, dstrect->Width, dstrect->Height),
+                        QRectF(srcrect->X, srcrect->Y, srcrect->Width, srcrect->Height), unit,
+                        begun);
+                });
             return success();
         });
 }
@@ -96,10 +114,9 @@ GpStatus GdipSaveGraphics(GpGraphics graphics, GraphicsState* state) {
         if (auto checked = requirePointer(state); !checked) {
             return checked;
         }
-        *state = surface.save();
-        if (MetafileRecorder* recorder = recorderOf(surface, objects)) {
-            recorder->save(*state);
-        }
+        *state = beginRecorded(
+            surface, objects, [&] { return surface.save(); },
+            [](MetafileRecorder& recorder, UINT begun) { recorder.save(begun); });
         return success();
     });
 }
@@ -126,10 +143,9 @@ GpStatus GdipBeginContainer2(GpGraphics graphics, GraphicsContainer* state) {
         if (auto checked = requirePointer(state); !checked) {
             return checked;
         }
-        *state = surface.beginContainer(QTransform());
-        if (MetafileRecorder* recorder = recorderOf(surface, objects)) {
-            recorder->beginContainerNoParams(*state);
-        }
+        *state = beginRecorded(
+            surface, objects, [&] { return surface.beginContainer(QTransform()); },
+            [](MetafileRecorder& recorder, UINT begun) { recorder.beginContainerNoParams(begun); });
         return success();
     });
 }

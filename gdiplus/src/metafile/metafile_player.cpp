@@ -5,6 +5,8 @@
 #include "graphics/surface_drawing.h"
 #include "image/bitmap.h"
 #include "metafile/emf_plus_objects.h"
+#include "metafile/metafile.h"
+#include "metafile/metafile_recorder.h"
 #include "path/shape_geometry.h"
 
 #include <algorithm>
@@ -101,7 +103,16 @@ MetafilePlayer::MetafilePlayer(HandleTable& objects, GpGraphics surface,
       toDestination_(toDestination) {
     if (Result<Graphics*> target = this->surface()) {
         Graphics& g = **target;
+        // Played onto a recording, the container is recorded too: the
+        // records that follow are relative to it.
+        MetafileRecorder* recorder = recorderOf(g, objects_);
+        if (recorder != nullptr) {
+            recorder->writeState(g);
+        }
         container_ = g.beginContainer(QTransform());
+        if (recorder != nullptr) {
+            recorder->beginContainerNoParams(container_);
+        }
         // A metafile plays with the settings it recorded, from the defaults.
         g.settings() = RenderSettings{};
         applyWorld(g);
@@ -111,6 +122,9 @@ MetafilePlayer::MetafilePlayer(HandleTable& objects, GpGraphics surface,
 MetafilePlayer::~MetafilePlayer() {
     if (Result<Graphics*> target = surface()) {
         (*target)->restore(container_);
+        if (MetafileRecorder* recorder = recorderOf(**target, objects_)) {
+            recorder->endContainer(container_);
+        }
     }
 }
 
@@ -289,6 +303,9 @@ Result<void> MetafilePlayer::drawImagePoints(Graphics& surface, std::uint16_t fl
     Result<const QImage*> image = slot<QImage>(objectId(flags));
     if (!image) {
         return image.error();
+    }
+    if (MetafileRecorder* recorder = recorderOf(surface, objects_)) {
+        return recorder->drawImage(surface, **image, points, source);
     }
     QImage picture = (*image)->convertToFormat(QImage::Format_ARGB32);
     Result<PixelSurface> pixels = PixelSurface::borrow(

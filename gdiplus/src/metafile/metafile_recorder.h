@@ -53,6 +53,9 @@ public:
     Result<void> drawImage(const Graphics& surface, const QImage& picture,
                            const DestinationPoints& destination, const QRectF& source);
 
+    // Writes the surface's state as it is now. Saves and containers need
+    // it written first: playback saves what the records have set.
+    void writeState(const Graphics& surface) { syncState(surface); }
     void save(UINT state);
     void restore(UINT state);
     void beginContainer(const QRectF& destination, const QRectF& source, GpUnit unit, UINT state);
