@@ -608,6 +608,10 @@ void drawScene(GpGraphics g) {
     EXPECT_EQ(GdipCreateTexture(wrapArgb(tile, 2, 2), WrapModeTileFlipXY, &texture), Ok);
     EXPECT_EQ(GdipFillRectangleI(g, texture, 40, 2, 20, 10), Ok);
     EXPECT_EQ(GdipDrawImageRectI(g, wrapArgb(tile, 2, 2), 44, 44, 16, 16), Ok);
+    GpCachedBitmap cached = 0;
+    EXPECT_EQ(GdipResetWorldTransform(g), Ok);
+    EXPECT_EQ(GdipCreateCachedBitmap(wrapArgb(tile, 2, 2), g, &cached), Ok);
+    EXPECT_EQ(GdipDrawCachedBitmap(g, cached, 3, 58), Ok);
 }
 
 TEST_F(Metafiles, PlayingARecordingDrawsWhatTheCallsDrawDirectly) {

@@ -22,6 +22,7 @@ using vellumark::gdiplus::Bitmap;
 using vellumark::gdiplus::CachedBitmap;
 using vellumark::gdiplus::DestinationPoints;
 using vellumark::gdiplus::drawMetafile;
+using vellumark::gdiplus::Error;
 using vellumark::gdiplus::Graphics;
 using vellumark::gdiplus::HandleTable;
 using vellumark::gdiplus::ImageAttributes;
@@ -307,6 +308,20 @@ GpStatus GdipDrawCachedBitmap(GpGraphics graphics, GpCachedBitmap cachedBitmap, 
             Result<CachedBitmap*> cached = objects.find<CachedBitmap>(cachedBitmap);
             if (!cached) {
                 return cached.error();
+            }
+            if (MetafileRecorder* recorder = recorderOf(surface, objects)) {
+                // Recorded as the picture at its size, where the call puts it;
+                // under any transform but a translation it fails as it does
+                // on a bitmap.
+                if (surface.deviceTransform().type() > QTransform::TxTranslate) {
+                    return Error{WrongState, "cached bitmaps draw only under translations"};
+                }
+                const QImage& picture = (*cached)->picture();
+                const QPointF at(x, y);
+                return recorder->drawImage(
+                    surface, picture,
+                    {at, at + QPointF(picture.width(), 0), at + QPointF(0, picture.height())},
+                    QRectF(picture.rect()));
             }
             return drawCachedBitmap(surface, objects, **cached, x, y);
         });
