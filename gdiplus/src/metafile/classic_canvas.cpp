@@ -492,7 +492,14 @@ Result<void> ClassicCanvas::bitmap(const QRectF& destination, const QRectF& sour
     request.source = source;
     return onSurface(objects_, surface_, toDestination_, dc_,
                      [&](Graphics& surface, const SurfaceDrawing&) {
-                         return drawImage(surface, objects_, picture, request);
+                         // GDI stretches by whole pixels, as nearest-neighbour
+                         // sampling on pixel edges does.
+                         const RenderSettings settings = surface.settings();
+                         surface.settings().setInterpolationMode(InterpolationModeNearestNeighbor);
+                         surface.settings().pixelOffsetMode = PixelOffsetModeHalf;
+                         Result<void> drawn = drawImage(surface, objects_, picture, request);
+                         surface.settings() = settings;
+                         return drawn;
                      });
 }
 
