@@ -8,6 +8,10 @@
 #include "support/fake_stream.h"
 #include "support/started_library.h"
 
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -82,6 +86,24 @@ std::vector<std::uint8_t> emfOf(std::vector<EmfRecord> records, std::int32_t wid
 std::vector<EmfRecord> operator+(std::vector<EmfRecord> a, const std::vector<EmfRecord>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+// With VELLUMARK_WRITE_METAFILE_CORPUS naming a folder, the fixtures are
+// written to its <target>/ folders as the fuzz targets' seeds.
+void seed(const char* target, std::string name, const std::vector<std::uint8_t>& bytes) {
+    const char* folder = std::getenv("VELLUMARK_WRITE_METAFILE_CORPUS");
+    if (folder == nullptr) {
+        return;
+    }
+    for (char& c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        c = std::isalnum(byte) != 0 ? static_cast<char>(std::tolower(byte)) : '_';
+    }
+    const std::filesystem::path directory = std::filesystem::path(folder) / target;
+    std::filesystem::create_directories(directory);
+    std::ofstream(directory / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 class ClassicMetafiles : public StartedLibrary {
@@ -179,6 +201,7 @@ TEST_F(ClassicMetafiles, EmfRecordsDrawWhereTheirStateSays) {
           {12, 12, kClear}}},
     };
     for (const Case& c : cases) {
+        seed("emf", c.what, emfOf(c.records));
         const GpMetafile metafile = load(emfOf(c.records));
         Canvas canvas(20, 20);
         EXPECT_EQ(GdipDrawImageRectI(canvas.graphics, metafile, 0, 0, 20, 20), Ok) << c.what;
@@ -190,12 +213,15 @@ TEST_F(ClassicMetafiles, EmfRecordsDrawWhereTheirStateSays) {
 }
 
 TEST_F(ClassicMetafiles, TextOutDrawsInTheTextColourInsideItsBox) {
-    const GpMetafile metafile = load(emfOf({{kExtCreateFontIndirectW, fontRecord(1, -12, u"")},
-                                            {kSelectObject, fields({1})},
-                                            {kSetTextColor, fields({kRedRef})},
-                                            {kSetBkMode, fields({1})},
-                                            {kExtTextOutW, textRecord(4, 4, u"HH")}},
-                                           40, 20));
+    const std::vector<std::uint8_t> file =
+        emfOf({{kExtCreateFontIndirectW, fontRecord(1, -12, u"")},
+               {kSelectObject, fields({1})},
+               {kSetTextColor, fields({kRedRef})},
+               {kSetBkMode, fields({1})},
+               {kExtTextOutW, textRecord(4, 4, u"HH")}},
+              40, 20);
+    seed("emf", "text_out", file);
+    const GpMetafile metafile = load(file);
     Canvas canvas(40, 20);
     ASSERT_EQ(GdipDrawImageRectI(canvas.graphics, metafile, 0, 0, 40, 20), Ok);
     // Two 12-pixel capitals from the top-left corner (4, 4): ink within
@@ -221,16 +247,18 @@ TEST_F(ClassicMetafiles, TextOutDrawsInTheTextColourInsideItsBox) {
 
 TEST_F(ClassicMetafiles, APlaceableWmfDrawsItsRectangleWithItsObjects) {
     // Bounds 40 x 30; the window 20 x 15 maps onto them, doubling.
-    const GpMetafile metafile =
-        load(WmfFile(40, 30, 2)
-                 .record(0x020B, {0, 0})             // SetWindowOrg
-                 .record(0x020C, {15, 20})           // SetWindowExt(y, x)
-                 .record(0x02FC, {0, kRedRef, 0, 0}) // CreateBrushIndirect: slot 0
-                 .record(0x02FA, {5, 0, 0, 0, 0})    // CreatePenIndirect(null): slot 1
-                 .record(0x012D, {0})                // SelectObject
-                 .record(0x012D, {1})                // SelectObject
-                 .record(0x041B, {10, 15, 5, 5})     // Rectangle(b, r, t, l)
-                 .bytes());
+    const std::vector<std::uint8_t> file =
+        WmfFile(40, 30, 2)
+            .record(0x020B, {0, 0})             // SetWindowOrg
+            .record(0x020C, {15, 20})           // SetWindowExt(y, x)
+            .record(0x02FC, {0, kRedRef, 0, 0}) // CreateBrushIndirect: slot 0
+            .record(0x02FA, {5, 0, 0, 0, 0})    // CreatePenIndirect(null): slot 1
+            .record(0x012D, {0})                // SelectObject
+            .record(0x012D, {1})                // SelectObject
+            .record(0x041B, {10, 15, 5, 5})     // Rectangle(b, r, t, l)
+            .bytes();
+    seed("wmf", "placeable_rectangle", file);
+    const GpMetafile metafile = load(file);
     Canvas canvas(40, 30);
     ASSERT_EQ(GdipDrawImageRectI(canvas.graphics, metafile, 0, 0, 40, 30), Ok);
     EXPECT_EQ(canvas.at(10, 10), kRed);
@@ -265,9 +293,11 @@ TEST_F(ClassicMetafiles, MalformedFieldsFailTheirRecordAndNothingElse) {
         {"record without its fields", {kRectangle, fields({1, 2})}},
     };
     for (const Case& c : cases) {
-        const GpMetafile metafile =
-            load(emfOf(redAndBlueBrushes() + std::vector<EmfRecord>{c.record} +
-                       std::vector<EmfRecord>{{kRectangle, fields({1, 1, 5, 5})}}));
+        const std::vector<std::uint8_t> file =
+            emfOf(redAndBlueBrushes() + std::vector<EmfRecord>{c.record} +
+                  std::vector<EmfRecord>{{kRectangle, fields({1, 1, 5, 5})}});
+        seed("emf", std::string("malformed_") + c.what, file);
+        const GpMetafile metafile = load(file);
         // Header, four set-up records, the bad one, a rectangle, EOF.
         EXPECT_EQ(playEach(metafile),
                   (std::vector<GpStatus>{Ok, Ok, Ok, Ok, Ok, InvalidParameter, Ok, Ok}))
@@ -285,11 +315,13 @@ TEST_F(ClassicMetafiles, MalformedFieldsFailTheirRecordAndNothingElse) {
         {"restore without a save", 0x0127, {0xFFFF}},
     };
     for (const WmfCase& c : wmfCases) {
-        const GpMetafile metafile = load(WmfFile(20, 20, 1)
-                                             .record(0x02FC, {0, kRedRef, 0, 0})
-                                             .record(c.function, c.params)
-                                             .record(0x041B, {5, 5, 1, 1})
-                                             .bytes());
+        const std::vector<std::uint8_t> file = WmfFile(20, 20, 1)
+                                                   .record(0x02FC, {0, kRedRef, 0, 0})
+                                                   .record(c.function, c.params)
+                                                   .record(0x041B, {5, 5, 1, 1})
+                                                   .bytes();
+        seed("wmf", std::string("malformed_") + c.what, file);
+        const GpMetafile metafile = load(file);
         EXPECT_EQ(playEach(metafile), (std::vector<GpStatus>{Ok, InvalidParameter, Ok, Ok}))
             << c.what;
         GdipDisposeImage(metafile);
@@ -314,6 +346,7 @@ TEST_F(ClassicMetafiles, EmfPlusFilesPlayTheirEmfRecordsOnlyAfterGetDC) {
         return file.bytes();
     };
     for (const bool getDC : {false, true}) {
+        seed("emf", getDC ? "emf_plus_get_dc" : "emf_plus_dual", fileWith(getDC));
         const GpMetafile metafile = load(fileWith(getDC));
         Canvas canvas(20, 20);
         ASSERT_EQ(GdipDrawImageRectI(canvas.graphics, metafile, 0, 0, 20, 20), Ok);

@@ -32,6 +32,8 @@ constexpr qreal kDefaultEm = 12;
 // Weights from this one up are bold.
 constexpr std::int32_t kBoldWeight = 600;
 constexpr int kHatchSize = 8;
+// The largest em drawn, in the surface's world units.
+constexpr qreal kMaxDeviceEm = 16384;
 
 bool finite(const QTransform& m) {
     return std::isfinite(m.m11()) && std::isfinite(m.m12()) && std::isfinite(m.m21()) &&
@@ -433,6 +435,11 @@ Result<void> ClassicCanvas::text(const TextRun& run) {
         // A positive height is the cell: ascent plus descent.
         const qreal cell = metrics->cellAscent + metrics->cellDescent;
         em = cell > 0 ? logical.height * metrics->emHeight / cell : logical.height;
+    }
+    // Glyphs larger than any surface are not drawn (nor laid out).
+    const QTransform toSurface = dc_.logicalToDevice() * toDestination_;
+    if (!(em * std::sqrt(std::abs(toSurface.determinant())) <= kMaxDeviceEm)) {
+        return success();
     }
     Result<Font> font = Font::create(*family, static_cast<REAL>(em), style, UnitWorld);
     if (!font) {

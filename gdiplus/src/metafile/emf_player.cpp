@@ -5,6 +5,7 @@
 #include "metafile/metafile_format.h"
 
 #include <QRegion>
+#include <algorithm>
 #include <cmath>
 
 namespace vellumark::gdiplus::metafile {
@@ -496,6 +497,7 @@ Result<void> EmfPlayer::selectClipRegion(Bytes data) {
     constexpr std::size_t kRegionAt = 8;
     constexpr std::size_t kRegionHeader = 32;
     constexpr std::uint32_t kMaxRects = 65536;
+    constexpr std::int32_t kFarEdge = 1 << 28;
     if (data.size() < 8) {
         return malformedRecord("clip region record");
     }
@@ -511,20 +513,32 @@ Result<void> EmfPlayer::selectClipRegion(Bytes data) {
     if (count > (regionBytes - kRegionHeader) / 16 || count > kMaxRects) {
         return malformedRecord("clip region rectangle count");
     }
-    QList<QRect> rects;
+    // Unions of pairs, then of pairs of those: a rectangle at a time would
+    // take time growing with the square of the count.
+    std::vector<QRegion> pieces;
+    pieces.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
-        const QRectF r = rectAt(data, kRegionAt + kRegionHeader + std::size_t{i} * 16);
-        const QRect whole =
-            QRect(QPoint(static_cast<int>(r.left()), static_cast<int>(r.top())),
-                  QPoint(static_cast<int>(r.right()) - 1, static_cast<int>(r.bottom()) - 1));
+        const std::size_t at = kRegionAt + kRegionHeader + std::size_t{i} * 16;
+        // Device pixels far beyond any surface are held at its edge.
+        const auto edge = [&](std::size_t offset) {
+            return static_cast<int>(std::clamp(i32At(data, offset), -kFarEdge, kFarEdge));
+        };
+        const QRect whole(QPoint(edge(at), edge(at + 4)),
+                          QPoint(edge(at + 8) - 1, edge(at + 12) - 1));
         if (whole.isValid()) {
-            rects.append(whole);
+            pieces.emplace_back(whole);
         }
     }
-    QRegion region;
-    for (const QRect& r : rects) {
-        region += r;
+    while (pieces.size() > 1) {
+        for (std::size_t i = 0; i + 1 < pieces.size(); i += 2) {
+            pieces[i / 2] = pieces[i].united(pieces[i + 1]);
+        }
+        if (pieces.size() % 2 != 0) {
+            pieces[pieces.size() / 2] = pieces.back();
+        }
+        pieces.resize((pieces.size() + 1) / 2);
     }
+    const QRegion region = pieces.empty() ? QRegion() : pieces.front();
     return canvas_.selectClipRegion(region, mode);
 }
 

@@ -5,6 +5,7 @@
 #include "metafile/metafile_format.h"
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 
 namespace vellumark::gdiplus::metafile {
@@ -64,7 +65,7 @@ Result<std::optional<DibLayout>> layoutOf(std::span<const std::uint8_t> info) {
     if (std::uint64_t{h.biSize} + layout.colorBytes > info.size()) {
         return malformedRecord("bitmap colour table past the record");
     }
-    const std::uint64_t height = h.biHeight < 0 ? -std::int64_t{h.biHeight} : h.biHeight;
+    const auto height = static_cast<std::uint64_t>(std::abs(std::int64_t{h.biHeight}));
     const std::uint64_t stride =
         (std::uint64_t{static_cast<std::uint32_t>(h.biWidth)} * bpp + 31) / 32 * 4;
     if (std::uint64_t{static_cast<std::uint32_t>(h.biWidth)} * height > kMaxDibPixels) {
@@ -115,6 +116,11 @@ Result<std::optional<RecordDib>> readDib(std::span<const std::uint8_t> info,
     full.header = (*layout)->header;
     full.header.biSize = kInfoHeaderSize;
     std::memcpy(full.colors.data(), info.data() + (*layout)->header.biSize, (*layout)->colorBytes);
+    // Version 4 and 5 headers hold the bit-field masks themselves.
+    constexpr std::uint32_t kMasksEnd = kInfoHeaderSize + 12;
+    if ((*layout)->header.biCompression == kBiBitfields && (*layout)->header.biSize >= kMasksEnd) {
+        std::memcpy(full.colors.data(), info.data() + kInfoHeaderSize, 12);
+    }
     static_assert(offsetof(FullInfo, colors) == offsetof(BITMAPINFO, bmiColors));
     Result<PixelSurface> pixels =
         surfaceFromDib(*reinterpret_cast<const BITMAPINFO*>(&full), bits.data());
