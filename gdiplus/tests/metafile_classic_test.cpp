@@ -9,6 +9,7 @@
 #include "support/started_library.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +37,8 @@ enum : std::uint32_t {
     kPolygon16 = 86,
     kPolyPolygon16 = 91,
     kSetWindowExtEx = 9,
+    kExcludeClipRect = 29,
+    kSetWorldTransform = 35,
     kSetViewportExtEx = 11,
     kSetMapMode = 17,
     kSetBkMode = 18,
@@ -324,6 +327,48 @@ TEST_F(ClassicMetafiles, MalformedFieldsFailTheirRecordAndNothingElse) {
         const GpMetafile metafile = load(file);
         EXPECT_EQ(playEach(metafile), (std::vector<GpStatus>{Ok, InvalidParameter, Ok, Ok}))
             << c.what;
+        GdipDisposeImage(metafile);
+    }
+}
+
+TEST_F(ClassicMetafiles, ExtremeButWellFormedValuesPlay) {
+    LittleEndian squash;
+    squash.f32(1e5F).f32(0).f32(0).f32(1e-5F).f32(0).f32(0);
+    const struct Case {
+        const char* what;
+        std::vector<EmfRecord> records;
+        std::vector<Probe> probes;
+    } cases[] = {
+        // Found by fuzzing: glyphs stretched flat made Qt's glyph cache
+        // fail; such text is not drawn.
+        {"text squashed flat",
+         {{kSetWorldTransform, squash.bytes},
+          {kExtCreateFontIndirectW, fontRecord(1, 65524, u"")},
+          {kSelectObject, fields({1})},
+          {kExtTextOutW, textRecord(0, 0, u"HH")}},
+         {}},
+        {"font of the most negative height",
+         {{kExtCreateFontIndirectW, fontRecord(1, INT32_MIN, u"")},
+          {kSelectObject, fields({1})},
+          {kExtTextOutW, textRecord(0, 0, u"HH")}},
+         {}},
+        // Found by fuzzing: a clip edge far off the surface leaked in Qt's
+        // region arithmetic; such edges are held at the surface's far side.
+        {"clip edge far off the surface",
+         redAndBlueBrushes() +
+             std::vector<EmfRecord>{{kExcludeClipRect, fields({10, 10, 1409286162, 64})},
+                                    {kRectangle, fields({2, 2, 18, 18})}},
+         {{5, 5, kRed}, {15, 15, kClear}}},
+    };
+    for (const Case& c : cases) {
+        const GpMetafile metafile = load(emfOf(c.records));
+        const std::vector<GpStatus> statuses = playEach(metafile);
+        EXPECT_EQ(statuses, std::vector<GpStatus>(statuses.size(), Ok)) << c.what;
+        Canvas canvas(20, 20);
+        EXPECT_EQ(GdipDrawImageRectI(canvas.graphics, metafile, 0, 0, 20, 20), Ok) << c.what;
+        for (const Probe& p : c.probes) {
+            EXPECT_EQ(canvas.at(p.x, p.y), p.color) << c.what << " at " << p.x << ", " << p.y;
+        }
         GdipDisposeImage(metafile);
     }
 }

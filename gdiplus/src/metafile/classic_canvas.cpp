@@ -32,8 +32,10 @@ constexpr qreal kDefaultEm = 12;
 // Weights from this one up are bold.
 constexpr std::int32_t kBoldWeight = 600;
 constexpr int kHatchSize = 8;
-// The largest em drawn, in the surface's world units.
+// The largest em drawn, in the surface's world units, and the most one
+// direction of a glyph may be stretched against the other.
 constexpr qreal kMaxDeviceEm = 16384;
+constexpr qreal kMaxGlyphSquash = 256;
 
 bool finite(const QTransform& m) {
     return std::isfinite(m.m11()) && std::isfinite(m.m12()) && std::isfinite(m.m21()) &&
@@ -174,6 +176,28 @@ QPainterPath arcPath(ArcShape shape, const QRectF& given, const QPointF& start,
         path.closeSubpath();
     }
     return path;
+}
+
+// How far a transform stretches lengths at most and at least (the singular
+// values of its linear part).
+std::pair<qreal, qreal> stretches(const QTransform& m) {
+    const qreal half =
+        (m.m11() * m.m11() + m.m12() * m.m12() + m.m21() * m.m21() + m.m22() * m.m22()) / 2;
+    const qreal det = std::abs(m.m11() * m.m22() - m.m12() * m.m21());
+    const qreal longest = std::sqrt(half + std::sqrt(std::max(half * half - det * det, 0.0)));
+    return {longest, longest > 0 ? det / longest : 0};
+}
+
+// A logical area in device pixels, with points far off every surface held
+// at kFarDevice.
+Region deviceArea(const QTransform& toDevice, const QPainterPath& logical) {
+    QPainterPath area = toDevice.map(logical);
+    const qreal far = kFarDevice;
+    for (int i = 0; i < area.elementCount(); ++i) {
+        const QPainterPath::Element e = area.elementAt(i);
+        area.setElementPositionAt(i, std::clamp(e.x, -far, far), std::clamp(e.y, -far, far));
+    }
+    return Region(area);
 }
 
 // The named face, or the generic sans-serif family when none is installed
@@ -368,26 +392,27 @@ Result<void> ClassicCanvas::selectClipPath(std::uint32_t mode) {
     QPainterPath path = std::exchange(state.path, QPainterPath());
     state.buildingPath = false;
     path.setFillRule(fillRule());
-    return clipWith(Region(dc_.logicalToDevice().map(path)), mode);
+    return clipWith(deviceArea(dc_.logicalToDevice(), path), mode);
 }
 
 Result<void> ClassicCanvas::intersectClip(const QRectF& logical) {
     QPainterPath area;
     area.addRect(logical.normalized());
-    return clipWith(Region(dc_.logicalToDevice().map(area)), 1);
+    return clipWith(deviceArea(dc_.logicalToDevice(), area), 1);
 }
 
 Result<void> ClassicCanvas::excludeClip(const QRectF& logical) {
     QPainterPath area;
     area.addRect(logical.normalized());
-    return clipWith(Region(dc_.logicalToDevice().map(area)), 4);
+    return clipWith(deviceArea(dc_.logicalToDevice(), area), 4);
 }
 
 void ClassicCanvas::offsetClip(const QPointF& logical) {
     if (std::optional<Region>& clip = dc_.state().clip) {
         const QTransform map = dc_.logicalToDevice();
         const QPointF by = map.map(logical) - map.map(QPointF());
-        clip->translate(by.x(), by.y());
+        const qreal far = kFarDevice;
+        clip->translate(std::clamp(by.x(), -far, far), std::clamp(by.y(), -far, far));
     }
 }
 
@@ -434,11 +459,14 @@ Result<void> ClassicCanvas::text(const TextRun& run) {
     } else if (logical.height > 0) {
         // A positive height is the cell: ascent plus descent.
         const qreal cell = metrics->cellAscent + metrics->cellDescent;
-        em = cell > 0 ? logical.height * metrics->emHeight / cell : logical.height;
+        em = cell > 0 ? static_cast<qreal>(logical.height) * metrics->emHeight / cell
+                      : static_cast<qreal>(logical.height);
     }
-    // Glyphs larger than any surface are not drawn (nor laid out).
-    const QTransform toSurface = dc_.logicalToDevice() * toDestination_;
-    if (!(em * std::sqrt(std::abs(toSurface.determinant())) <= kMaxDeviceEm)) {
+    // Glyphs larger than any surface are not drawn (nor laid out), nor are
+    // glyphs squashed flat: Qt's glyph cache takes those by their area and
+    // fails on their length.
+    const auto [longest, shortest] = stretches(dc_.logicalToDevice() * toDestination_);
+    if (!(em * longest <= kMaxDeviceEm) || !(longest <= shortest * kMaxGlyphSquash)) {
         return success();
     }
     Result<Font> font = Font::create(*family, static_cast<REAL>(em), style, UnitWorld);

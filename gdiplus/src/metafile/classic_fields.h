@@ -12,6 +12,11 @@
 
 namespace vellumark::gdiplus::metafile {
 
+// Device coordinates beyond this are held there when clips are built:
+// far past any surface, where the infinite region ends, and inside what
+// Qt's region arithmetic takes.
+inline constexpr std::int32_t kFarDevice = 1 << 22;
+
 inline Error malformedRecord(const char* what) {
     return Error{InvalidParameter, what};
 }

@@ -497,7 +497,6 @@ Result<void> EmfPlayer::selectClipRegion(Bytes data) {
     constexpr std::size_t kRegionAt = 8;
     constexpr std::size_t kRegionHeader = 32;
     constexpr std::uint32_t kMaxRects = 65536;
-    constexpr std::int32_t kFarEdge = 1 << 28;
     if (data.size() < 8) {
         return malformedRecord("clip region record");
     }
@@ -519,9 +518,8 @@ Result<void> EmfPlayer::selectClipRegion(Bytes data) {
     pieces.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::size_t at = kRegionAt + kRegionHeader + std::size_t{i} * 16;
-        // Device pixels far beyond any surface are held at its edge.
         const auto edge = [&](std::size_t offset) {
-            return static_cast<int>(std::clamp(i32At(data, offset), -kFarEdge, kFarEdge));
+            return static_cast<int>(std::clamp(i32At(data, offset), -kFarDevice, kFarDevice));
         };
         const QRect whole(QPoint(edge(at), edge(at + 4)),
                           QPoint(edge(at + 8) - 1, edge(at + 12) - 1));
