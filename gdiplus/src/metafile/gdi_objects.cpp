@@ -16,6 +16,16 @@ GdiBrush solidBrush(std::uint32_t colorRef) {
 
 } // namespace
 
+void GdiObjectTable::store(std::uint32_t index, GdiObject object) {
+    // Not operator[]: the library would export the std::piecewise_construct
+    // it takes.
+    if (const auto found = held_.find(index); found != held_.end()) {
+        found->second = std::move(object);
+    } else {
+        held_.emplace(index, std::move(object));
+    }
+}
+
 std::optional<GdiObject> stockObject(std::uint32_t index) {
     // The published stock object numbers (WHITE_BRUSH = 0 to DC_PEN = 19).
     switch (index & ~kStockObjectFlag) {
@@ -62,7 +72,7 @@ Result<void> GdiObjectTable::put(std::uint32_t index, GdiObject object) {
     if (index >= capacity_) {
         return badIndex();
     }
-    held_[index] = std::move(object);
+    store(index, std::move(object));
     return success();
 }
 
@@ -76,7 +86,7 @@ Result<void> GdiObjectTable::putFirstFree(GdiObject object) {
     } else {
         return Error{InvalidParameter, "the metafile's object table is full"};
     }
-    held_[index] = std::move(object);
+    store(index, std::move(object));
     return success();
 }
 

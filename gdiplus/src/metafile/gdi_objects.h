@@ -91,6 +91,8 @@ public:
     Result<void> erase(std::uint32_t index);
 
 private:
+    void store(std::uint32_t index, GdiObject object);
+
     std::uint32_t capacity_;
     std::map<std::uint32_t, GdiObject> held_;
     // Slots freed below next_, so the lowest free slot is found at once.
