@@ -83,8 +83,7 @@ Result<void> enumerateMetafile(HandleTable& objects, GpGraphics surface, GpMetaf
     if (!mapping) {
         return success(); // nothing to map onto
     }
-    MetafilePlayer player(objects, surface, *mapping, metafile.header().DpiX,
-                          metafile.header().DpiY, metafile.frame());
+    MetafilePlayer player(objects, surface, *mapping, metafile.header(), metafile.frame());
     MetafilePlayer* outer = metafile.activePlayer();
     metafile.setActivePlayer(&player);
     for (const metafile::Record& record : records) {

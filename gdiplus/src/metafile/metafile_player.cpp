@@ -4,9 +4,11 @@
 #include "graphics/image_drawing.h"
 #include "graphics/surface_drawing.h"
 #include "image/bitmap.h"
+#include "metafile/emf_player.h"
 #include "metafile/emf_plus_objects.h"
 #include "metafile/metafile.h"
 #include "metafile/metafile_recorder.h"
+#include "metafile/wmf_player.h"
 #include "path/shape_geometry.h"
 
 #include <algorithm>
@@ -97,10 +99,17 @@ Result<QRectF> readOneRect(std::span<const std::uint8_t> data, std::size_t at,
 } // namespace
 
 MetafilePlayer::MetafilePlayer(HandleTable& objects, GpGraphics surface,
-                               const QTransform& toDestination, REAL dpiX, REAL dpiY,
+                               const QTransform& toDestination, const MetafileHeader& header,
                                const QRectF& frame)
-    : objects_(objects), surfaceHandle_(surface), dpiX_(dpiX), dpiY_(dpiY), frame_(frame),
-      toDestination_(toDestination) {
+    : objects_(objects), surfaceHandle_(surface),
+      emfPlusFile_(header.Type == MetafileTypeEmfPlusOnly ||
+                   header.Type == MetafileTypeEmfPlusDual),
+      dpiX_(header.DpiX), dpiY_(header.DpiY), frame_(frame), toDestination_(toDestination) {
+    if (header.Type == MetafileTypeWmf || header.Type == MetafileTypeWmfPlaceable) {
+        wmf_ = std::make_unique<WmfPlayer>(objects, surface, toDestination, header, frame);
+    } else {
+        emf_ = std::make_unique<EmfPlayer>(objects, surface, toDestination, header);
+    }
     if (Result<Graphics*> target = this->surface()) {
         Graphics& g = **target;
         // Played onto a recording, the container is recorded too: the
@@ -149,13 +158,18 @@ void MetafilePlayer::applyWorld(Graphics& surface) {
 
 Result<void> MetafilePlayer::play(EmfPlusRecordType type, UINT flags,
                                   std::span<const std::uint8_t> data) {
-    if (type < 0x4000 || type > 0x40FF) {
-        return success(); // classic records
-    }
     Result<Graphics*> target = surface();
     if (!target) {
         return target.error();
     }
+    if (type >= static_cast<EmfPlusRecordType>(kWmfRecordBase)) {
+        return wmf_ ? wmf_->play(static_cast<std::uint16_t>(type & 0xFFFF), data) : success();
+    }
+    if (type < 0x4000 || type > 0x40FF) {
+        const bool plays = emf_ && (!emfPlusFile_ || afterGetDC_);
+        return plays ? emf_->play(static_cast<std::uint32_t>(type), data) : success();
+    }
+    afterGetDC_ = type == kEmfPlusGetDC;
     return playEmfPlus(**target, static_cast<std::uint16_t>(type),
                        static_cast<std::uint16_t>(flags), data);
 }

@@ -7,6 +7,10 @@
 // recorded page transform, then the map of the metafile's pixels onto the
 // destination. Objects live in the player's table of 64 slots.
 //
+// Classic records go to the EMF or WMF player (emf_player.h, wmf_player.h):
+// all of them in EMF and WMF files; in EMF+ files only the EMF records that
+// follow an EmfPlusGetDC record, up to the next EMF+ record.
+//
 // The player names the surface by handle and looks it up for every record,
 // so a callback that deletes the surface mid-enumeration makes later
 // records fail instead of touching freed memory.
@@ -34,18 +38,24 @@
 
 namespace vellumark::gdiplus {
 
+namespace metafile {
+class EmfPlayer;
+class WmfPlayer;
+} // namespace metafile
+
 class MetafilePlayer {
 public:
     // `toDestination` maps metafile pixels to the surface's world
-    // coordinates; `dpiX`/`dpiY` are the metafile's resolution.
+    // coordinates; the header gives the metafile's type, resolution and
+    // object table size.
     MetafilePlayer(HandleTable& objects, GpGraphics surface, const QTransform& toDestination,
-                   REAL dpiX, REAL dpiY, const QRectF& frame);
+                   const MetafileHeader& header, const QRectF& frame);
     ~MetafilePlayer();
     MetafilePlayer(const MetafilePlayer&) = delete;
     MetafilePlayer& operator=(const MetafilePlayer&) = delete;
 
-    // Plays one record as enumeration reports it. Records of the classic
-    // formats, and EMF+ records this player does not draw, are skipped.
+    // Plays one record as enumeration reports it. EMF+ records this player
+    // does not draw, and EMF records an EMF+ file does not use, are skipped.
     Result<void> play(EmfPlusRecordType type, UINT flags, std::span<const std::uint8_t> data);
 
 private:
@@ -90,6 +100,11 @@ private:
 
     HandleTable& objects_;
     GpGraphics surfaceHandle_;
+    std::unique_ptr<metafile::EmfPlayer> emf_;
+    std::unique_ptr<metafile::WmfPlayer> wmf_;
+    bool emfPlusFile_ = false;
+    // Whether the last EMF+ record was EmfPlusGetDC.
+    bool afterGetDC_ = false;
     UINT container_ = 0;
     REAL dpiX_;
     REAL dpiY_;

@@ -1,0 +1,8 @@
+// Enhanced metafiles from outside, EMF+ records in their comments
+// included: whatever loads must give its header and play without fault.
+#include "fuzz_metafile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    vellumark::fuzz::playMetafile(std::span(data, size));
+    return 0;
+}
