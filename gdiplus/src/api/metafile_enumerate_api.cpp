@@ -27,6 +27,11 @@ using namespace vellumark::gdiplus::api;
 
 namespace {
 
+// REAL or INT coordinates as Qt's.
+template <typename T> qreal real(T value) {
+    return static_cast<qreal>(value);
+}
+
 struct Source {
     std::optional<QRectF> rect;
     GpUnit unit = UnitPixel;
@@ -36,7 +41,7 @@ template <typename P> Result<MetafileDestination> atPoint(const P* point) {
     if (point == nullptr) {
         return invalidArgument("null destination point");
     }
-    return MetafileDestination(QPointF(point->X, point->Y));
+    return MetafileDestination(QPointF(real(point->X), real(point->Y)));
 }
 
 template <typename P> Result<MetafileDestination> throughPoints(const P* points, INT count) {
@@ -49,7 +54,7 @@ template <typename P> Result<MetafileDestination> throughPoints(const P* points,
     }
     DestinationPoints to;
     for (std::size_t i = 0; i < 3; ++i) {
-        to[i] = QPointF(points[i].X, points[i].Y);
+        to[i] = QPointF(real(points[i].X), real(points[i].Y));
     }
     return MetafileDestination(to);
 }
@@ -58,15 +63,16 @@ template <typename R> Result<MetafileDestination> inRect(const R* rect) {
     if (rect == nullptr) {
         return invalidArgument("null destination rectangle");
     }
-    return MetafileDestination(
-        rectDestination(QRectF(rect->X, rect->Y, rect->Width, rect->Height)));
+    return MetafileDestination(rectDestination(
+        QRectF(real(rect->X), real(rect->Y), real(rect->Width), real(rect->Height))));
 }
 
 template <typename R> Result<Source> fromRect(const R* rect, GpUnit unit) {
     if (rect == nullptr) {
         return invalidArgument("null source rectangle");
     }
-    return Source{QRectF(rect->X, rect->Y, rect->Width, rect->Height), unit};
+    return Source{QRectF(real(rect->X), real(rect->Y), real(rect->Width), real(rect->Height)),
+                  unit};
 }
 
 GpStatus enumerate(GpGraphics graphics, GpMetafile metafile, Result<MetafileDestination> target,

@@ -114,7 +114,8 @@ Result<QTransform> xformAt(Bytes data, std::size_t at) {
             return malformedRecord("transform not finite");
         }
     }
-    return QTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
+    return QTransform(static_cast<qreal>(m[0]), static_cast<qreal>(m[1]), static_cast<qreal>(m[2]),
+                      static_cast<qreal>(m[3]), static_cast<qreal>(m[4]), static_cast<qreal>(m[5]));
 }
 
 Result<void> scaleExtent(QSizeF& extent, Bytes data) {
@@ -133,8 +134,8 @@ Result<void> scaleExtent(QSizeF& extent, Bytes data) {
 
 EmfPlayer::EmfPlayer(HandleTable& objects, GpGraphics surface, const QTransform& toDestination,
                      const MetafileHeader& header)
-    : dc_(header.DpiX, header.DpiY), table_(header.EmfHeader.nHandles),
-      canvas_(objects, surface, toDestination, dc_) {}
+    : dc_(static_cast<qreal>(header.DpiX), static_cast<qreal>(header.DpiY)),
+      table_(header.EmfHeader.nHandles), canvas_(objects, surface, toDestination, dc_) {}
 
 Result<void> EmfPlayer::play(std::uint32_t type, Bytes data) {
     // The smallest data each record type needs.
@@ -336,7 +337,9 @@ Result<void> EmfPlayer::play(std::uint32_t type, Bytes data) {
         if (!need(20)) {
             return malformedRecord("angle arc record");
         }
-        return canvas_.angleArc(pointAt(data, 0), u32At(data, 8), f32At(data, 12), f32At(data, 16));
+        return canvas_.angleArc(pointAt(data, 0), u32At(data, 8),
+                                static_cast<qreal>(f32At(data, 12)),
+                                static_cast<qreal>(f32At(data, 16)));
     case kBeginPath:
         canvas_.beginPath();
         return success();

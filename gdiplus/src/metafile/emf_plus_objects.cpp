@@ -156,7 +156,7 @@ Result<QPainterPath> readPath(Bytes data) {
             if (!finite(x) || !finite(y)) {
                 return malformed("path point not finite");
             }
-            p = QPointF(x, y);
+            p = QPointF(static_cast<qreal>(x), static_cast<qreal>(y));
         }
     }
     QPainterPath path;
@@ -302,7 +302,9 @@ Result<std::unique_ptr<Brush>> readBrush(Bytes data, std::size_t* consumed) {
             for (float& f : v) {
                 f = in.f32();
             }
-            m = QTransform(v[0], v[1], v[2], v[3], v[4], v[5]);
+            m = QTransform(static_cast<qreal>(v[0]), static_cast<qreal>(v[1]),
+                           static_cast<qreal>(v[2]), static_cast<qreal>(v[3]),
+                           static_cast<qreal>(v[4]), static_cast<qreal>(v[5]));
         }
         if (in.failed() || wrap < WrapModeTile || wrap > WrapModeClamp) {
             return malformed("texture brush");

@@ -43,8 +43,14 @@ std::uint8_t objectId(std::uint16_t flags) {
     return static_cast<std::uint8_t>(flags & 0xFF);
 }
 
+// A REAL field as Qt's coordinate type.
+qreal realAt(std::span<const std::uint8_t> data, std::size_t at) {
+    return static_cast<qreal>(f32At(data, at));
+}
+
 QRectF rectAt(std::span<const std::uint8_t> data, std::size_t at) {
-    return QRectF(f32At(data, at), f32At(data, at + 4), f32At(data, at + 8), f32At(data, at + 12));
+    return QRectF(realAt(data, at), realAt(data, at + 4), realAt(data, at + 8),
+                  realAt(data, at + 12));
 }
 
 bool finiteRect(const QRectF& r) {
@@ -309,7 +315,7 @@ Result<void> MetafilePlayer::drawImagePoints(Graphics& surface, std::uint16_t fl
     for (std::size_t i = 0; i < 3; ++i) {
         const std::size_t at = 28 + i * pointSize;
         points[i] = compressed ? QPointF(i16At(data, at), i16At(data, at + 2))
-                               : QPointF(f32At(data, at), f32At(data, at + 4));
+                               : QPointF(realAt(data, at), realAt(data, at + 4));
         if (!std::isfinite(points[i].x()) || !std::isfinite(points[i].y())) {
             return malformed("image point");
         }
@@ -437,7 +443,9 @@ Result<void> MetafilePlayer::playEmfPlus(Graphics& surface, std::uint16_t type, 
         if (!finite({m[0], m[1], m[2], m[3], m[4], m[5]})) {
             return malformed("world transform not finite");
         }
-        recorded_.world = QTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
+        recorded_.world = QTransform(static_cast<qreal>(m[0]), static_cast<qreal>(m[1]),
+                                     static_cast<qreal>(m[2]), static_cast<qreal>(m[3]),
+                                     static_cast<qreal>(m[4]), static_cast<qreal>(m[5]));
         applyWorld(surface);
         return success();
     }
@@ -466,7 +474,7 @@ Result<void> MetafilePlayer::playEmfPlus(Graphics& surface, std::uint16_t type, 
         }
         const QTransform device = surface.deviceTransform();
         const QPointF by =
-            device.map(QPointF(f32At(data, 0), f32At(data, 4))) - device.map(QPointF(0, 0));
+            device.map(QPointF(realAt(data, 0), realAt(data, 4))) - device.map(QPointF(0, 0));
         recorded_.ownClip.translate(by.x(), by.y());
         applyClip(surface);
         return success();

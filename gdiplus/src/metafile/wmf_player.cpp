@@ -75,8 +75,8 @@ QPointF pointAt(Bytes data, std::size_t i) {
 
 WmfPlayer::WmfPlayer(HandleTable& objects, GpGraphics surface, const QTransform& toDestination,
                      const MetafileHeader& header, const QRectF& frame)
-    : dc_(header.DpiX, header.DpiY), table_(header.WmfHeader.mtNoObjects),
-      canvas_(objects, surface, toDestination, dc_) {
+    : dc_(static_cast<qreal>(header.DpiX), static_cast<qreal>(header.DpiY)),
+      table_(header.WmfHeader.mtNoObjects), canvas_(objects, surface, toDestination, dc_) {
     GdiState& state = dc_.state();
     state.mapMode = kMapAnisotropic;
     state.windowOrigin = state.viewportOrigin = frame.topLeft();
