@@ -9,6 +9,8 @@ qt6-base-dev libfontconfig-dev libfreetype-dev
 libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev zlib1g-dev libexif-dev libdeflate-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 fonts-wqy-microhei fonts-dejavu-core
+desktop-file-utils appstream
+dpkg-dev file lintian
 "
 
 missing=""
