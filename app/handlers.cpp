@@ -35,10 +35,16 @@ void OnAvatarButton(platform::Window& window, std::string_view avatarBox) {
     }
     const platform::PropertyValue name =
         platform::ReadProperty(window, kFileDialog, platform::kPropertyFileName);
-    const Text* path = std::get_if<Text>(&name);
-    Bytes data = platform::ReadWholeFile(path != nullptr ? *path : Text{});
-    platform::WriteProperty(window, avatarBox, platform::kPropertyPicture, std::move(data));
-    avatar::CircularAvatar(window, avatarBox);
+    const Text* chosen = std::get_if<Text>(&name);
+    // A large picture takes a while: the window goes on painting meanwhile.
+    platform::RunInBackground(
+        window,
+        [path = chosen != nullptr ? *chosen : Text{}] {
+            return avatar::MakeCircularAvatarPng(platform::ReadWholeFile(path));
+        },
+        [avatarBox](platform::Window& owner, Bytes disc) {
+            platform::WriteProperty(owner, avatarBox, platform::kPropertyPicture, std::move(disc));
+        });
 }
 
 } // namespace vellumark::app

@@ -18,8 +18,10 @@ void OnCreated(platform::Window& window);
 // MirrorTable order.
 void OnMirrorTick(platform::Window& window);
 
-// Avatar button: lets the user pick a file, makes its bytes the picture of
-// avatarBox and cuts it to a disc. A cancelled dialog changes nothing.
+// Avatar button: lets the user pick a file and makes the disc cut from its
+// picture the picture of avatarBox (empty when the file holds no picture).
+// The file is read and cut on a worker thread, under the wait cursor; the
+// box changes when that is done. A cancelled dialog changes nothing.
 void OnAvatarButton(platform::Window& window, std::string_view avatarBox);
 
 } // namespace vellumark::app

@@ -299,7 +299,8 @@ constexpr ControlSpec kLayout[] = {
 
 static_assert(std::size(kLayout) == 141, "the mock-up window has 141 controls");
 
-constexpr platform::WindowSpec kWindowSpec{"Vellumark 1.0", 770, 688, Rgb{0, 0, 0}};
+constexpr platform::WindowSpec kWindowSpec{"Vellumark 1.0", 770, 688, Rgb{0, 0, 0}, kApplicationId,
+                                           assets::kAppIcon};
 
 } // namespace
 

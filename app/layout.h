@@ -17,8 +17,12 @@ inline constexpr std::string_view kPhoneScreenBox = "图片框5";
 inline constexpr std::string_view kMirrorTimer = "时钟1";
 inline constexpr std::string_view kFileDialog = "通用对话框1";
 
+// The name of the desktop entry and of the icon the program installs.
+inline constexpr std::string_view kApplicationId = "org.vellumark.Vellumark";
+
 // Title "Vellumark 1.0", black, fixed 770 x 688 client area (the 776 x 715
-// outer size of the design less a 3-pixel frame and a 21-pixel caption).
+// outer size of the design less a 3-pixel frame and a 21-pixel caption), the
+// installed icon, or the same picture built in.
 const platform::WindowSpec& MockupWindowSpec();
 
 // All 141 controls, parents before children.

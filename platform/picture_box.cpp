@@ -3,7 +3,6 @@
 #include "codecs/picture_decoder.h"
 
 #include <QImage>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QRgb>
 #include <algorithm>
@@ -75,41 +74,53 @@ PictureBox::PictureBox(const QColor& background, DisplayMode mode, QWidget* pare
 void PictureBox::setPicture(std::span<const std::uint8_t> bytes) {
     bytes_.assign(bytes.begin(), bytes.end());
     renderFace();
+    update();
 }
 
 void PictureBox::resizeEvent(QResizeEvent* event) {
-    if (face_.size() != size()) {
+    if (face_.size() != faceSize()) {
         renderFace();
     }
     QWidget::resizeEvent(event);
 }
 
+QSize PictureBox::faceSize() const {
+    return (QSizeF(size()) * devicePixelRatioF()).toSize();
+}
+
 void PictureBox::renderFace() {
     showsPicture_ = false;
-    if (size().isEmpty()) {
+    const QSize pixels = faceSize();
+    if (pixels.isEmpty()) {
         face_ = QPixmap();
         return;
     }
-    QImage face(size(), QImage::Format_RGB32);
+    QImage face(pixels, QImage::Format_RGB32);
     face.fill(background_);
 
     // Large pictures (JPEG) may come back at a reduced scale, but never
     // below the size the box shows them at, which is at most the box.
-    const codecs::DecodeOptions options{static_cast<std::uint32_t>(width()),
-                                        static_cast<std::uint32_t>(height())};
+    const codecs::DecodeOptions options{static_cast<std::uint32_t>(pixels.width()),
+                                        static_cast<std::uint32_t>(pixels.height())};
     codecs::DecodeResult decoded = codecs::DecodePicture(bytes_, options);
     if (IsShowable(decoded)) {
-        codecs::Bgra8Image& pixels = *decoded.image;
+        codecs::Bgra8Image& decodedPixels = *decoded.image;
         // Qt scales and blends premultiplied pixels; premultiplying the
         // decoded buffer where it lies spares Qt a converted full-size copy.
-        PremultiplyInPlace(pixels);
-        const QImage picture(
-            pixels.pixels.data(), static_cast<int>(pixels.width), static_cast<int>(pixels.height),
-            static_cast<qsizetype>(pixels.width) * 4, QImage::Format_ARGB32_Premultiplied);
-        const QRect target = PictureRect(
+        PremultiplyInPlace(decodedPixels);
+        const QImage picture(decodedPixels.pixels.data(), static_cast<int>(decodedPixels.width),
+                             static_cast<int>(decodedPixels.height),
+                             static_cast<qsizetype>(decodedPixels.width) * 4,
+                             QImage::Format_ARGB32_Premultiplied);
+        // The place is worked out in the layout's units, then scaled as a
+        // whole to device pixels.
+        const QRect place = PictureRect(
             size(),
             QSize(static_cast<int>(decoded.sourceWidth), static_cast<int>(decoded.sourceHeight)),
             mode_);
+        const qreal ratio = devicePixelRatioF();
+        const QRect target(QPointF(QPointF(place.topLeft()) * ratio).toPoint(),
+                           (QSizeF(place.size()) * ratio).toSize());
         QPainter painter(&face);
         if (picture.size() == target.size()) {
             painter.drawImage(target.topLeft(), picture);
@@ -119,16 +130,21 @@ void PictureBox::renderFace() {
         }
         showsPicture_ = true;
     }
+    face.setDevicePixelRatio(devicePixelRatioF());
     face_ = QPixmap::fromImage(std::move(face));
-    update();
 }
 
-void PictureBox::paintEvent(QPaintEvent* event) {
+void PictureBox::paintEvent(QPaintEvent* /*event*/) {
+    // Moved to a screen of another pixel density: render the face afresh.
+    if (face_.size() != faceSize()) {
+        renderFace();
+    }
     if (face_.isNull()) {
         return;
     }
+    // Painting is clipped to the region to repaint.
     QPainter painter(this);
-    painter.drawPixmap(event->rect(), face_, event->rect());
+    painter.drawPixmap(QPoint(0, 0), face_);
 }
 
 } // namespace vellumark::platform

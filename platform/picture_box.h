@@ -2,7 +2,8 @@
 // picture file, over its own background colour.
 //
 // The picture is decoded once when it is written and rendered, together
-// with the background, into a face the size of the box; painting only
+// with the background, into a face the size of the box in device pixels, so
+// that it stays sharp on a screen with more pixels per point; painting only
 // copies that face. Pixels that are not fully opaque are blended over the
 // box's own background colour, never over what lies behind the box. Bytes
 // that are no picture, or that fail to decode, leave the background only;
@@ -36,6 +37,7 @@ protected:
 
 private:
     void renderFace();
+    QSize faceSize() const;
 
     Bytes bytes_;
     QColor background_;

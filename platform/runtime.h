@@ -52,6 +52,11 @@ struct WindowSpec {
     std::string_view title;
     int clientWidth = 0, clientHeight = 0; // fixed: no resizing, no maximise
     Rgb background;
+    // The name of the program's desktop entry and of its icon in the icon
+    // theme ("" = none), and a PNG icon for when the theme has no such icon
+    // (a program run from its build tree).
+    std::string_view applicationId;
+    std::span<const std::uint8_t> fallbackIcon;
 };
 
 enum class Event { Created, Periodic, Clicked };
@@ -90,7 +95,7 @@ protected:
 
 // Creates the window and every control (parents before children, in layout
 // order, so later controls lie above earlier siblings), centres it on the
-// screen, shows it and then raises the Created event. A QApplication (or the
+// screen by its outer frame, shows it and then raises the Created event. A QApplication (or the
 // runtime's own Application below) must exist.
 std::unique_ptr<Window> CreateWindow(const WindowSpec& window,
                                      std::span<const ControlSpec> controls,
@@ -109,6 +114,15 @@ void WriteProperty(Window& window, std::string_view control, int property,
 // set (tests stand in for the user this way), a real dialog otherwise.
 bool ShowOpenFileDialog(Window& window, std::string_view dialog);
 void SetFileChooser(Window& window, FileChooser chooser);
+
+// Runs `work` on a worker thread, so the window goes on painting, and shows
+// the wait cursor until it is done; then `done` runs on the GUI thread with
+// work's result. A window's jobs run one at a time, in order, so work that
+// uses the imaging layer never overlaps other such work; the GUI thread must
+// not use the imaging layer while a job is pending. Jobs still pending when
+// the window is destroyed are dropped (a running one is waited for).
+void RunInBackground(Window& window, std::function<Bytes()> work,
+                     std::function<void(Window&, Bytes)> done);
 
 // The whole content of a regular file; empty Bytes for an empty name, a
 // missing, unreadable, non-regular or over-large file (see the .cpp for the

@@ -1,11 +1,13 @@
 #include "platform/runtime_window.h"
 
+#include "platform/background_queue.h"
 #include "platform/period_timer.h"
 #include "platform/picture_box.h"
 #include "platform/trans_label.h"
 #include "platform/window_host.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -24,11 +26,29 @@ namespace {
 // long all the same.
 constexpr int kCreatedFallbackMs = 3000;
 
-// The top-level widget: reports its first paint.
+// The top-level widget: centres itself by its outer frame and reports its
+// first paint.
 class WindowWidget final : public QWidget {
 public:
     explicit WindowWidget(std::function<void()> onFirstPaint)
-        : onFirstPaint_(std::move(onFirstPaint)) {}
+        : onFirstPaint_(std::move(onFirstPaint)) {
+        frameWatch_.setInterval(kFrameWatchMs);
+        frameWatch_.callOnTimeout(this, [this] { watchFrame(); });
+    }
+
+    // Shows the window with its outer frame centred on its screen's
+    // available area. A window manager frames the window only after it is
+    // shown, and says nothing to the widget when it does, so the frame is
+    // looked for a short while and the window centred again once it shows.
+    void showCentred() {
+        // Where the platform knows the frame before the window is shown,
+        // the native window has it once created.
+        create();
+        centre();
+        show();
+        frameChecks_ = 0;
+        frameWatch_.start();
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
@@ -41,9 +61,53 @@ protected:
     }
 
 private:
+    static constexpr int kFrameWatchMs = 20;
+    static constexpr int kFrameChecks = 100; // two seconds
+
+    void centre() {
+        const QScreen* screen = this->screen();
+        if (screen == nullptr) {
+            return;
+        }
+        centredFrame_ = frameGeometry().size();
+        // A top-level widget's position is that of its frame.
+        move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, centredFrame_,
+                                 screen->availableGeometry())
+                 .topLeft());
+    }
+
+    void watchFrame() {
+        if (frameGeometry().size() != centredFrame_) {
+            centre();
+            frameWatch_.stop();
+        } else if (++frameChecks_ >= kFrameChecks) {
+            frameWatch_.stop();
+        }
+    }
+
     std::function<void()> onFirstPaint_;
+    QTimer frameWatch_;
+    int frameChecks_ = 0;
+    QSize centredFrame_;
     bool painted_ = false;
 };
+
+// The theme's icon of that name where the desktop's icon theme has one (the
+// installed program), otherwise the given PNG.
+QIcon WindowIcon(std::string_view applicationId, std::span<const std::uint8_t> fallbackPng) {
+    QPixmap picture;
+    QIcon fallback;
+    if (!fallbackPng.empty() &&
+        picture.loadFromData(fallbackPng.data(), static_cast<uint>(fallbackPng.size()), "PNG")) {
+        fallback = QIcon(picture);
+    }
+    if (applicationId.empty()) {
+        return fallback;
+    }
+    return QIcon::fromTheme(
+        QString::fromUtf8(applicationId.data(), static_cast<qsizetype>(applicationId.size())),
+        fallback);
+}
 
 // Child widgets belong to their Qt parent, which deletes them.
 template <class W, class... Args> W* MakeChild(QWidget* parent, Args&&... args) {
@@ -79,11 +143,13 @@ Control& Control::operator=(Control&&) noexcept = default;
 
 RuntimeWindow::RuntimeWindow(const WindowSpec& description, std::span<const ControlSpec> controls,
                              std::vector<EventBinding> bindings)
-    : widget_(std::make_unique<WindowWidget>([this] { raiseCreated(); })) {
+    : widget_(std::make_unique<WindowWidget>([this] { raiseCreated(); })),
+      background_(std::make_unique<BackgroundQueue>()) {
     widget_->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                             Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                             Qt::WindowCloseButtonHint);
     widget_->setWindowTitle(ToQString(description.title));
+    widget_->setWindowIcon(WindowIcon(description.applicationId, description.fallbackIcon));
     widget_->setFixedSize(description.clientWidth, description.clientHeight);
     QPalette palette = widget_->palette();
     palette.setColor(QPalette::Window, ToQColor(description.background));
@@ -98,7 +164,7 @@ RuntimeWindow::RuntimeWindow(const WindowSpec& description, std::span<const Cont
     for (EventBinding& binding : bindings) {
         bind(std::move(binding));
     }
-    showCentred();
+    static_cast<WindowWidget*>(widget_.get())->showCentred();
     QTimer::singleShot(kCreatedFallbackMs, widget_.get(), [this] { raiseCreated(); });
 }
 
@@ -235,12 +301,17 @@ void RuntimeWindow::raiseCreated() {
     }
 }
 
-void RuntimeWindow::showCentred() {
-    if (const QScreen* screen = widget_->screen(); screen != nullptr) {
-        widget_->setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, widget_->size(),
-                                                 screen->availableGeometry()));
+void RunInBackground(Window& window, std::function<Bytes()> work,
+                     std::function<void(Window&, Bytes)> done) {
+    RuntimeWindow* runtime = RuntimeWindow::From(window);
+    if (runtime == nullptr || !work) {
+        return;
     }
-    widget_->show();
+    runtime->background().post(std::move(work), [runtime, done = std::move(done)](Bytes result) {
+        if (done) {
+            done(*runtime, std::move(result));
+        }
+    });
 }
 
 std::unique_ptr<Window> CreateWindow(const WindowSpec& window,

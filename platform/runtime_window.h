@@ -14,6 +14,7 @@
 
 namespace vellumark::platform {
 
+class BackgroundQueue;
 class PeriodTimer;
 class WidgetWindowHost;
 
@@ -52,6 +53,8 @@ public:
 
     QWidget& widget() { return *widget_; }
 
+    BackgroundQueue& background() { return *background_; }
+
     // The window handle host of the named control ("" = the window), or
     // nullptr for an unknown control or one without a widget.
     const WidgetWindowHost* windowHost(std::string_view control);
@@ -73,7 +76,6 @@ private:
     void bind(EventBinding binding);
     void raiseCreated();
     void raise(const Control& control);
-    void showCentred();
 
     // Declared first so it outlives the controls' timers.
     std::unique_ptr<QWidget> widget_;
@@ -82,6 +84,9 @@ private:
     std::vector<Handler> createdHandlers_;
     bool createdRaised_ = false;
     std::shared_ptr<const FileChooser> chooser_;
+    // Last, so it goes first: a running job is waited for while the
+    // controls its result is meant for still exist.
+    std::unique_ptr<BackgroundQueue> background_;
 };
 
 } // namespace vellumark::platform

@@ -1,10 +1,13 @@
 #include "platform/window_probe.h"
 
+#include "platform/background_queue.h"
 #include "platform/period_timer.h"
 #include "platform/runtime_window.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 namespace vellumark::platform {
@@ -37,14 +40,36 @@ QImage GrabClientArea(Window& window) {
     // are rendered afresh instead.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+    const qreal ratio = widget.devicePixelRatioF();
+    const QSize pixels = (QSizeF(widget.size()) * ratio).toSize();
     QImage image;
     if (widget.isVisible() && widget.screen() != nullptr) {
         image = widget.screen()->grabWindow(widget.winId()).toImage();
     }
-    if (image.size() != widget.size()) {
+    if (image.size() != pixels) {
         image = widget.grab().toImage();
     }
-    return image.convertToFormat(QImage::Format_ARGB32);
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+bool WaitForBackgroundWork(Window& window, int timeoutMs) {
+    RuntimeWindow* runtime = RuntimeWindow::From(window);
+    if (runtime == nullptr) {
+        return true;
+    }
+    const QDeadlineTimer deadline(timeoutMs);
+    // Its tick wakes the wait below at the deadline at the latest.
+    QTimer wake;
+    wake.start(timeoutMs);
+    while (runtime->background().busy()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }
 
 void FireTimer(Window& window, std::string_view timer) {

@@ -17,8 +17,14 @@ namespace vellumark::platform {
 QWidget* FindControlWidget(Window& window, std::string_view control);
 
 // The window's client area as it would be drawn now (after pending
-// repaints), ARGB32.
+// repaints), ARGB32, in device pixels: on a screen with two pixels per
+// point it is twice the layout's size, with that device pixel ratio.
 QImage GrabClientArea(Window& window);
+
+// Runs the event loop until the window's background jobs (RunInBackground)
+// are done and their results handed over; false if that took longer than
+// `timeoutMs`.
+bool WaitForBackgroundWork(Window& window, int timeoutMs);
 
 // Raises the named timer's periodic event now, as if its interval had passed
 // (only when the timer is running, as a real tick would be).

@@ -10,6 +10,8 @@ libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev zlib1g-dev libexif-dev lib
 libgtest-dev libgmock-dev libbenchmark-dev
 fonts-wqy-microhei fonts-dejavu-core
 emf2svg
+desktop-file-utils appstream
+dpkg-dev file lintian
 "
 
 missing=""

@@ -3,11 +3,15 @@
 #include "app/button_table.h"
 #include "app/layout.h"
 #include "codecs/encoders/tiff_encoder.h"
+#include "platform/window_probe.h"
 #include "window_fixture.h"
 
 #include <QBuffer>
+#include <QCursor>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdint>
@@ -179,6 +183,30 @@ TEST_F(AvatarDiscTest, ATiffTheBoxCannotShowByItselfShowsAsADisc) {
     ASSERT_TRUE(IsPng(shown));
     EXPECT_EQ(DecodeImage(shown).size(), QSize(64, 64));
     ExpectDiscOnScreen("图片框10", qRgb(255, 0, 0));
+}
+
+TEST_F(AvatarDiscTest, ALargePictureIsCutUnderTheWaitCursorAndShowsAsADisc) {
+    QImage large(3000, 2000, QImage::Format_RGB32);
+    large.fill(Qt::blue);
+    QPainter(&large).fillRect(0, 0, 2000, 2000, Qt::red);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && large.save(&buffer, "JPEG", 90));
+    const QString path = files_.filePath("large.jpg");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(jpeg) == jpeg.size());
+    file.close();
+    answer_ = path.toStdString();
+
+    Click("按钮4", false);
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    EXPECT_TRUE(cursor != nullptr && cursor->shape() == Qt::WaitCursor);
+    ASSERT_TRUE(platform::WaitForBackgroundWork(window(), 60000));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    const QImage disc = DecodeImage(ReadPicture("图片框4"));
+    EXPECT_EQ(disc.size(), QSize(2000, 2000));
+    ExpectDiscOnScreen("图片框4", qRgb(255, 0, 0));
 }
 
 } // namespace

@@ -79,10 +79,13 @@ void MockupWindowTest::TypeInto(std::string_view editBox, const QString& text) {
     box->clearFocus();
 }
 
-void MockupWindowTest::Click(std::string_view button) {
+void MockupWindowTest::Click(std::string_view button, bool waitForBackgroundWork) {
     QWidget* widget = platform::FindControlWidget(*window_, button);
     ASSERT_NE(widget, nullptr) << button;
     QTest::mouseClick(widget, Qt::LeftButton);
+    if (waitForBackgroundWork) {
+        ASSERT_TRUE(platform::WaitForBackgroundWork(*window_, 30000)) << button;
+    }
 }
 
 Text MockupWindowTest::ReadText(std::string_view control) {

@@ -28,7 +28,9 @@ protected:
     // Replaces an edit box's text by typing, as the user would, then moves
     // the focus away so that no caret blinks into later grabs.
     void TypeInto(std::string_view editBox, const QString& text);
-    void Click(std::string_view button);
+    // Clicks, then waits until the work the click started in the background
+    // (an avatar being made) is done, unless told not to.
+    void Click(std::string_view button, bool waitForBackgroundWork = true);
 
     Text ReadText(std::string_view control);
     Bytes ReadPicture(std::string_view box);

@@ -1,4 +1,4 @@
-# Installs the gdiplus component into a scratch prefix, then configures,
+# Installs the library's components into a scratch prefix, then configures,
 # builds and runs a small C program that finds it with
 # find_package(VellumarkGdiplus) and starts and stops the library.
 #   cmake -DBUILD_DIR=... -DWORK_DIR=... -DCONSUMER_SOURCE=... -DGENERATOR=...
@@ -7,14 +7,11 @@
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(prefix "${WORK_DIR}/prefix")
 
-function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
-    if(NOT result EQUAL 0)
-        message(FATAL_ERROR "failed: ${ARGN}\n${out}\n${err}")
-    endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/RunOrFail.cmake)
 
-run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --component gdiplus --prefix "${prefix}")
+foreach(component IN ITEMS gdiplus gdiplus-dev)
+    run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --component ${component} --prefix "${prefix}")
+endforeach()
 
 # A sanitized library needs the sanitizer runtime in the program that loads it.
 set(flags "")

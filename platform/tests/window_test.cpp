@@ -3,10 +3,14 @@
 #include "window_fixture.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -171,6 +175,41 @@ TEST(Window, MismatchedPropertyAccessIsIgnored) {
     EXPECT_EQ(ReadProperty(*window, "missing", kPropertyText), PropertyValue());
     EXPECT_EQ(ReadProperty(*window, "label", kPropertyPicture), PropertyValue());
     EXPECT_EQ(ReadProperty(*window, "button", kPropertyText), PropertyValue());
+}
+
+// The window's icon: the icon theme's icon of the application's name where
+// the theme has one (an installed program), the built-in picture otherwise.
+TEST(Window, TakesItsIconFromTheIconThemeOrElseTheBuiltInPicture) {
+    const Bytes builtIn = testing::EncodePng(testing::Solid(32, 32, Qt::green));
+    const ControlSpec controls[] = {
+        {.kind = ControlKind::EditBox, .name = "e", .width = 1, .height = 1}};
+    const WindowSpec description{"Test", 100, 100, Rgb{0, 0, 0}, "org.vellumark.IconTest", builtIn};
+    const auto iconCentre = [&] {
+        const std::unique_ptr<Window> window = CreateWindow(description, controls, {});
+        const QIcon icon = FindControlWidget(*window, "e")->window()->windowIcon();
+        return icon.pixmap(32, 32).toImage().pixelColor(16, 16);
+    };
+
+    EXPECT_EQ(iconCentre(), QColor(Qt::green));
+
+    QTemporaryDir themes;
+    ASSERT_TRUE(themes.isValid());
+    ASSERT_TRUE(QDir(themes.path()).mkpath("hicolor/32x32/apps"));
+    QFile index(themes.filePath("hicolor/index.theme"));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=Hicolor\nDirectories=32x32/apps\n\n"
+                "[32x32/apps]\nSize=32\nType=Fixed\n");
+    index.close();
+    ASSERT_TRUE(testing::Solid(32, 32, Qt::red)
+                    .save(themes.filePath("hicolor/32x32/apps/org.vellumark.IconTest.png")));
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QString themeName = QIcon::themeName();
+    QIcon::setThemeSearchPaths({themes.path()});
+    QIcon::setThemeName("hicolor");
+    const QColor themed = iconCentre();
+    QIcon::setThemeSearchPaths(searchPaths);
+    QIcon::setThemeName(themeName);
+    EXPECT_EQ(themed, QColor(Qt::red));
 }
 
 } // namespace
