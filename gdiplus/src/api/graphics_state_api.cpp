@@ -2,6 +2,7 @@
 // containers. A state number the surface does not hold (another surface's,
 // or one used already) changes nothing and is not an error, as published.
 #include "core/api_call.h"
+#include "core/qt_geometry.h"
 #include "graphics/graphics.h"
 
 #include <QRectF>
@@ -9,6 +10,7 @@
 
 using vellumark::gdiplus::Graphics;
 using vellumark::gdiplus::invalidArgument;
+using vellumark::gdiplus::qtRect;
 using vellumark::gdiplus::Result;
 using vellumark::gdiplus::success;
 using namespace vellumark::gdiplus::api;
@@ -61,8 +63,8 @@ GpStatus beginContainer(GpGraphics graphics, const Rect* dstrect, const Rect* sr
             return checked;
         }
         Result<QTransform> mapping = containerMapping(
-            surface, QRectF(dstrect->X, dstrect->Y, dstrect->Width, dstrect->Height),
-            QRectF(srcrect->X, srcrect->Y, srcrect->Width, srcrect->Height), unit);
+            surface, qtRect(dstrect->X, dstrect->Y, dstrect->Width, dstrect->Height),
+            qtRect(srcrect->X, srcrect->Y, srcrect->Width, srcrect->Height), unit);
         if (!mapping) {
             return mapping.error();
         }
