@@ -169,11 +169,9 @@ private:
     // Makes the rename itself durable. The picture is already in place and
     // complete, so a folder that cannot be flushed is not a failed save.
     static void flushFolderOf(const std::string& target) {
-        std::string folder = std::filesystem::path(target).parent_path().string();
-        if (folder.empty()) {
-            folder = ".";
-        }
-        const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const std::filesystem::path folder = std::filesystem::path(target).parent_path();
+        const char* const name = folder.empty() ? "." : folder.c_str();
+        const int descriptor = ::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (descriptor >= 0) {
             ::fsync(descriptor);
             ::close(descriptor);
