@@ -14,10 +14,15 @@ build: deps
 run: build
 	./build/release/app/vellumark
 
+# The sanitized build with GCC, then a release build with clang, each with
+# every test: CI runs this, so that both compilers stay free of warnings.
 test: deps
 	@cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLUMARK_SANITIZE=ON -DVELLUMARK_WERROR=ON >/dev/null
 	@cmake --build build/test -j $(JOBS)
 	cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	@cmake -S . -B build/test-clang -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELLUMARK_WERROR=ON >/dev/null
+	@cmake --build build/test-clang -j $(JOBS)
+	cd build/test-clang && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 bench: deps
 	@cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLUMARK_BUILD_TESTS=OFF -DVELLUMARK_BUILD_BENCH=ON -DVELLUMARK_WERROR=ON >/dev/null
