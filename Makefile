@@ -2,7 +2,7 @@
 # builds the sanitized test configuration and runs every test.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps run build test bench clean
+.PHONY: deps run build test bench fuzz clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -27,6 +27,14 @@ test: deps
 bench: deps
 	@cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLUMARK_BUILD_TESTS=OFF -DVELLUMARK_BUILD_BENCH=ON -DVELLUMARK_WERROR=ON >/dev/null
 	@cmake --build build/bench -j $(JOBS)
+
+# Every fuzz target built with clang and run from its seeds for FUZZ_SECONDS,
+# two at a time, one line per target (scripts/fuzz.sh).
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELLUMARK_BUILD_FUZZ=ON -DVELLUMARK_BUILD_TESTS=OFF -DVELLUMARK_PARTS="codecs;gdiplus" >/dev/null
+	@cmake --build build/fuzz -j $(JOBS) --target vellumark_fuzz_targets
+	@./scripts/fuzz.sh build/fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build
