@@ -55,6 +55,9 @@ bool PrepareBgra(ReadSession& s, PictureSize expected) {
     }
     png_set_read_fn(png, &s.source(), ReadPngFromMemory);
     png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
+    if (!PngChunksFitInFile(s.source().data)) {
+        return false;
+    }
     png_read_info(png, info);
     if (png_get_image_width(png, info) != expected.width ||
         png_get_image_height(png, info) != expected.height) {

@@ -27,6 +27,35 @@ inline void ReadPngFromMemory(png_structp png, png_bytep target, png_size_t coun
     source->position += count;
 }
 
+// Whether every chunk but the image data claims no more bytes than the file
+// still holds. libpng allocates a text or colour-profile chunk's buffer at
+// the length its header claims before reading a byte of it (the libpng of
+// Debian 12 does so past png_set_chunk_malloc_max), so one damaged length
+// field could claim 2 GiB. Image data streams through in pieces, and a
+// file cut short inside it is libpng's to judge.
+inline bool PngChunksFitInFile(std::span<const std::uint8_t> file) {
+    constexpr std::size_t kSignatureBytes = 8;
+    constexpr std::size_t kLengthAndTypeBytes = 8;
+    constexpr std::size_t kCrcBytes = 4;
+    if (file.size() < kSignatureBytes) {
+        return true;
+    }
+    std::size_t at = kSignatureBytes;
+    while (file.size() - at >= kLengthAndTypeBytes) {
+        const std::uint8_t* header = file.data() + at;
+        const std::uint32_t length = png_get_uint_32(header);
+        const std::size_t left = file.size() - at - kLengthAndTypeBytes;
+        if (length > left) {
+            return std::memcmp(header + 4, "IDAT", 4) == 0;
+        }
+        if (std::memcmp(header + 4, "IEND", 4) == 0 || left - length < kCrcBytes) {
+            return true;
+        }
+        at += kLengthAndTypeBytes + length + kCrcBytes;
+    }
+    return true;
+}
+
 [[noreturn]] inline void LeavePngOnError(png_structp png, png_const_charp) {
     png_longjmp(png, 1);
 }

@@ -4,7 +4,7 @@
 set -eu
 
 PACKAGES="
-build-essential cmake ninja-build pkg-config
+build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
 qt6-base-dev libfontconfig-dev libfreetype-dev
 libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev zlib1g-dev libexif-dev libdeflate-dev
 libgtest-dev libgmock-dev libbenchmark-dev

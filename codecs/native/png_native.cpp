@@ -231,6 +231,9 @@ DecodeError DecodePng(std::span<const std::uint8_t> data, FrameSink& sink, Nativ
     if (ClaimsOversize(data)) {
         return DecodeError::OverLimit;
     }
+    if (!PngChunksFitInFile(data)) {
+        return DecodeError::Malformed;
+    }
     Header header;
     if (!ReadHeader(s, header)) {
         return DecodeError::Malformed;

@@ -1,5 +1,6 @@
 #include "codecs/picture_decoder.h"
 #include "codecs/png_inflate_path.h"
+#include "codecs/png_memory_reading.h"
 #include "codecs/tests/decode_expectations.h"
 #include "codecs/tests/png_writer.h"
 #include "codecs/tests/qt_reference.h"
@@ -155,6 +156,32 @@ TEST(PngDecoder, BrokenFilesFail) {
         {"IHDR with a stale CRC", withHeight(41, 30), DecodeError::Malformed},
     };
     testing::ExpectFailures(cases);
+}
+
+// libpng allocates a text or profile chunk's buffer at the length it claims
+// before reading it, so lengths beyond the file are refused up front.
+TEST(PngDecoder, ChunksLongerThanTheFileAreRefusedBeforeLibpng) {
+    const auto good = EncodeWithQt(TestPattern(8, 8, true), "png");
+    constexpr std::size_t kAfterHeader = 33; // signature and IHDR
+    auto withChunk = [&](const char* type, std::size_t claimed) {
+        auto bytes = good;
+        const auto length = static_cast<std::uint32_t>(claimed);
+        const std::uint8_t header[8] = {
+            static_cast<std::uint8_t>(length >> 24), static_cast<std::uint8_t>(length >> 16),
+            static_cast<std::uint8_t>(length >> 8),  static_cast<std::uint8_t>(length),
+            static_cast<std::uint8_t>(type[0]),      static_cast<std::uint8_t>(type[1]),
+            static_cast<std::uint8_t>(type[2]),      static_cast<std::uint8_t>(type[3])};
+        bytes.insert(bytes.begin() + kAfterHeader, std::begin(header), std::end(header));
+        return bytes;
+    };
+    EXPECT_TRUE(PngChunksFitInFile(good));
+    EXPECT_FALSE(PngChunksFitInFile(withChunk("tEXt", 0x7200000A)));
+    EXPECT_FALSE(PngChunksFitInFile(withChunk("iCCP", good.size() - kAfterHeader + 1)));
+    EXPECT_EQ(DecodePicture(withChunk("tEXt", 0x7200000A)).error, DecodeError::Malformed);
+    // Image data streams through libpng, and a file cut short is its to judge.
+    EXPECT_TRUE(PngChunksFitInFile(withChunk("IDAT", 0x7200000A)));
+    EXPECT_TRUE(PngChunksFitInFile({good.data(), good.size() - 10}));
+    EXPECT_TRUE(PngChunksFitInFile({good.data(), 5}));
 }
 
 } // namespace

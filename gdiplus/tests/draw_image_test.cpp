@@ -262,7 +262,7 @@ TEST_F(DrawImage, EveryInterpolationModeMatchesItsReference) {
                                         source, source, UnitPixel, mirroredEdges(), nullptr,
                                         nullptr),
                   Ok);
-        const double scale = size / source;
+        const auto scale = static_cast<double>(size / source);
         const double widen = c.prefilter ? 1 / scale : 1.0;
         for (INT y = 0; y < canvas.height; ++y) {
             for (INT x = 0; x < canvas.width; ++x) {

@@ -4,6 +4,7 @@
 // and hands the placement to the image-drawing engine.
 #include "attributes/image_attributes.h"
 #include "core/api_call.h"
+#include "core/qt_geometry.h"
 #include "graphics/bitmap_raster.h"
 #include "graphics/cached_bitmap.h"
 #include "graphics/graphics.h"
@@ -35,6 +36,8 @@ using vellumark::gdiplus::MetafileRecorder;
 using vellumark::gdiplus::ObjectKind;
 using vellumark::gdiplus::physicalDestination;
 using vellumark::gdiplus::placeMetafile;
+using vellumark::gdiplus::qtPoint;
+using vellumark::gdiplus::qtRect;
 using vellumark::gdiplus::rasterOf;
 using vellumark::gdiplus::readArgb;
 using vellumark::gdiplus::recorderOf;
@@ -160,14 +163,14 @@ Result<Destination> atPoint(REAL x, REAL y) {
     if (auto checked = requireFinite(x, y); !checked) {
         return checked.error();
     }
-    return Destination{std::nullopt, QPointF(x, y)};
+    return Destination{std::nullopt, qtPoint(x, y)};
 }
 
 Result<Destination> inRect(REAL x, REAL y, REAL width, REAL height) {
     if (auto checked = requireFinite(x, y, width, height); !checked) {
         return checked.error();
     }
-    return Destination{rectDestination(QRectF(x, y, width, height)), {}};
+    return Destination{rectDestination(qtRect(x, y, width, height)), {}};
 }
 
 template <typename Point> Result<Destination> throughPoints(const Point* points, INT count) {
@@ -179,13 +182,13 @@ template <typename Point> Result<Destination> throughPoints(const Point* points,
     }
     DestinationPoints to;
     for (std::size_t i = 0; i < to.size(); ++i) {
-        to[i] = QPointF(points[i].X, points[i].Y);
+        to[i] = qtPoint(points[i].X, points[i].Y);
     }
     return Destination{to, {}};
 }
 
 Source sourceRect(REAL x, REAL y, REAL width, REAL height, GpUnit unit) {
-    return Source{QRectF(x, y, width, height), unit};
+    return Source{qtRect(x, y, width, height), unit};
 }
 
 } // namespace

@@ -289,8 +289,8 @@ GpStatus GdipBitmapCreateApplyEffect(GpBitmap* inputBitmaps, INT numInputs, GpEf
         pixels.top = inside.top - static_cast<INT>(margin);
         pixels.argb.assign(std::size_t{pixels.width} * pixels.height, 0);
         for (std::uint32_t y = 0; y < inside.height; ++y) {
-            std::copy_n(inside.argb.begin() + std::size_t{y} * inside.width, inside.width,
-                        pixels.argb.begin() + std::size_t{y + margin} * pixels.width + margin);
+            std::copy_n(inside.argb.data() + std::size_t{y} * inside.width, inside.width,
+                        pixels.argb.data() + std::size_t{y + margin} * pixels.width + margin);
         }
         std::vector<std::uint8_t> aux;
         if (auto done = applied.apply(pixels, aux); !done) {

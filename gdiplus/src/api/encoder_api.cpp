@@ -75,7 +75,8 @@ std::uint16_t loopCount(const Image& image) {
 }
 
 EncodeFrame describeFrame(const Bitmap& bitmap, std::size_t index) {
-    return {nullptr, bitmap.dpiX(), bitmap.dpiY(), frameDelay(bitmap, index), loopCount(bitmap)};
+    return {nullptr, static_cast<double>(bitmap.dpiX()), static_cast<double>(bitmap.dpiY()),
+            frameDelay(bitmap, index), loopCount(bitmap)};
 }
 
 bool multiFrameCodec(const CodecDescription& codec) {

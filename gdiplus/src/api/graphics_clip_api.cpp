@@ -5,6 +5,7 @@
 // back through their inverse. GdipGetClip copies into a region the caller
 // already has, as published; it never makes one.
 #include "core/api_call.h"
+#include "core/qt_geometry.h"
 #include "gdi/gdi_objects.h"
 #include "graphics/graphics.h"
 #include "graphics/surface_raster.h"
@@ -21,6 +22,8 @@ using vellumark::gdiplus::Graphics;
 using vellumark::gdiplus::HandleTable;
 using vellumark::gdiplus::invalidArgument;
 using vellumark::gdiplus::Path;
+using vellumark::gdiplus::qtPoint;
+using vellumark::gdiplus::qtRect;
 using vellumark::gdiplus::RasterView;
 using vellumark::gdiplus::Region;
 using vellumark::gdiplus::Result;
@@ -190,13 +193,13 @@ GpStatus GdipSetClipGraphics(GpGraphics graphics, GpGraphics srcgraphics,
 
 GpStatus GdipSetClipRect(GpGraphics graphics, REAL x, REAL y, REAL width, REAL height,
                          GpCombineMode combineMode) {
-    return combineClipRect(graphics, QRectF(x, y, width, height),
+    return combineClipRect(graphics, qtRect(x, y, width, height),
                            requireFinite(x, y, width, height), combineMode);
 }
 
 GpStatus GdipSetClipRectI(GpGraphics graphics, INT x, INT y, INT width, INT height,
                           GpCombineMode combineMode) {
-    return combineClipRect(graphics, QRectF(x, y, width, height), success(), combineMode);
+    return combineClipRect(graphics, qtRect(x, y, width, height), success(), combineMode);
 }
 
 GpStatus GdipSetClipPath(GpGraphics graphics, GpPath path, GpCombineMode combineMode) {
@@ -242,7 +245,8 @@ GpStatus GdipResetClip(GpGraphics graphics) {
 }
 
 GpStatus GdipTranslateClip(GpGraphics graphics, REAL dx, REAL dy) {
-    return translateClip(graphics, requireFinite(dx, dy), dx, dy);
+    return translateClip(graphics, requireFinite(dx, dy), static_cast<qreal>(dx),
+                         static_cast<qreal>(dy));
 }
 
 GpStatus GdipTranslateClipI(GpGraphics graphics, INT dx, INT dy) {
@@ -293,14 +297,14 @@ GpStatus GdipIsVisibleClipEmpty(GpGraphics graphics, BOOL* result) {
 GpStatus GdipIsVisiblePoint(GpGraphics graphics, REAL x, REAL y, BOOL* result) {
     return visibilityTest(graphics, result, requireFinite(x, y),
                           [&](const Graphics& surface, const Region& visible) {
-                              return pointVisible(surface, visible, QPointF(x, y));
+                              return pointVisible(surface, visible, qtPoint(x, y));
                           });
 }
 
 GpStatus GdipIsVisiblePointI(GpGraphics graphics, INT x, INT y, BOOL* result) {
     return visibilityTest(graphics, result, success(),
                           [&](const Graphics& surface, const Region& visible) {
-                              return pointVisible(surface, visible, QPointF(x, y));
+                              return pointVisible(surface, visible, qtPoint(x, y));
                           });
 }
 
@@ -308,7 +312,7 @@ GpStatus GdipIsVisibleRect(GpGraphics graphics, REAL x, REAL y, REAL width, REAL
                            BOOL* result) {
     return visibilityTest(graphics, result, requireFinite(x, y, width, height),
                           [&](const Graphics& surface, const Region& visible) {
-                              return rectVisible(surface, visible, QRectF(x, y, width, height));
+                              return rectVisible(surface, visible, qtRect(x, y, width, height));
                           });
 }
 
@@ -316,7 +320,7 @@ GpStatus GdipIsVisibleRectI(GpGraphics graphics, INT x, INT y, INT width, INT he
                             BOOL* result) {
     return visibilityTest(graphics, result, success(),
                           [&](const Graphics& surface, const Region& visible) {
-                              return rectVisible(surface, visible, QRectF(x, y, width, height));
+                              return rectVisible(surface, visible, qtRect(x, y, width, height));
                           });
 }
 

@@ -2,6 +2,7 @@
 // containers. A state number the surface does not hold (another surface's,
 // or one used already) changes nothing and is not an error, as published.
 #include "core/api_call.h"
+#include "core/qt_geometry.h"
 #include "graphics/graphics.h"
 #include "metafile/metafile.h"
 #include "metafile/metafile_recorder.h"
@@ -13,6 +14,7 @@ using vellumark::gdiplus::Graphics;
 using vellumark::gdiplus::HandleTable;
 using vellumark::gdiplus::invalidArgument;
 using vellumark::gdiplus::MetafileRecorder;
+using vellumark::gdiplus::qtRect;
 using vellumark::gdiplus::recorderOf;
 using vellumark::gdiplus::Result;
 using vellumark::gdiplus::success;
@@ -68,8 +70,8 @@ GpStatus beginContainer(GpGraphics graphics, const Rect* dstrect, const Rect* sr
                 return checked;
             }
             Result<QTransform> mapping = containerMapping(
-                surface, QRectF(dstrect->X, dstrect->Y, dstrect->Width, dstrect->Height),
-                QRectF(srcrect->X, srcrect->Y, srcrect->Width, srcrect->Height), unit);
+                surface, qtRect(dstrect->X, dstrect->Y, dstrect->Width, dstrect->Height),
+                qtRect(srcrect->X, srcrect->Y, srcrect->Width, srcrect->Height), unit);
             if (!mapping) {
                 return mapping.error();
             }
@@ -77,8 +79,8 @@ GpStatus beginContainer(GpGraphics graphics, const Rect* dstrect, const Rect* sr
                 surface, objects, [&] { return surface.beginContainer(*mapping); },
                 [&](MetafileRecorder& recorder, UINT begun) {
                     recorder.beginContainer(
-                        QRectF(dstrect->X, dstrect->Y, dstrect->Width, dstrect->Height),
-                        QRectF(srcrect->X, srcrect->Y, srcrect->Width, srcrect->Height), unit,
+                        qtRect(dstrect->X, dstrect->Y, dstrect->Width, dstrect->Height),
+                        qtRect(srcrect->X, srcrect->Y, srcrect->Width, srcrect->Height), unit,
                         begun);
                 });
             return success();

@@ -1,5 +1,6 @@
 // Flat functions of a surface's world transform and coordinate spaces.
 #include "core/api_call.h"
+#include "core/qt_geometry.h"
 #include "graphics/graphics.h"
 #include "matrix/matrix.h"
 
@@ -10,6 +11,9 @@ using vellumark::gdiplus::Graphics;
 using vellumark::gdiplus::HandleTable;
 using vellumark::gdiplus::invalidArgument;
 using vellumark::gdiplus::Matrix;
+using vellumark::gdiplus::qtRotation;
+using vellumark::gdiplus::qtScaling;
+using vellumark::gdiplus::qtTranslation;
 using vellumark::gdiplus::Result;
 using vellumark::gdiplus::success;
 using namespace vellumark::gdiplus::api;
@@ -121,17 +125,16 @@ GpStatus GdipMultiplyWorldTransform(GpGraphics graphics, GpMatrix matrix, GpMatr
 }
 
 GpStatus GdipTranslateWorldTransform(GpGraphics graphics, REAL dx, REAL dy, GpMatrixOrder order) {
-    return combineWorld(graphics, requireFinite(dx, dy), QTransform::fromTranslate(dx, dy), order);
+    return combineWorld(graphics, requireFinite(dx, dy), qtTranslation(dx, dy), order);
 }
 
 GpStatus GdipScaleWorldTransform(GpGraphics graphics, REAL sx, REAL sy, GpMatrixOrder order) {
-    return combineWorld(graphics, requireFinite(sx, sy), QTransform::fromScale(sx, sy), order);
+    return combineWorld(graphics, requireFinite(sx, sy), qtScaling(sx, sy), order);
 }
 
 GpStatus GdipRotateWorldTransform(GpGraphics graphics, REAL angle, GpMatrixOrder order) {
     const Result<void> finite = requireFinite(angle);
-    return combineWorld(graphics, finite, finite ? QTransform().rotate(angle) : QTransform(),
-                        order);
+    return combineWorld(graphics, finite, finite ? qtRotation(angle) : QTransform(), order);
 }
 
 GpStatus GdipGetWorldTransform(GpGraphics graphics, GpMatrix matrix) {

@@ -1,5 +1,6 @@
 // Flat matrix functions: argument checks, then the Matrix engine object.
 #include "core/api_call.h"
+#include "core/qt_geometry.h"
 #include "matrix/matrix.h"
 
 #include <QTransform>
@@ -8,6 +9,9 @@
 using vellumark::gdiplus::HandleTable;
 using vellumark::gdiplus::invalidArgument;
 using vellumark::gdiplus::Matrix;
+using vellumark::gdiplus::qtRotation;
+using vellumark::gdiplus::qtScaling;
+using vellumark::gdiplus::qtTranslation;
 using vellumark::gdiplus::Result;
 using vellumark::gdiplus::success;
 using namespace vellumark::gdiplus::api;
@@ -101,17 +105,16 @@ GpStatus GdipMultiplyMatrix(GpMatrix matrix, GpMatrix matrix2, GpMatrixOrder ord
 }
 
 GpStatus GdipTranslateMatrix(GpMatrix matrix, REAL offsetX, REAL offsetY, GpMatrixOrder order) {
-    return combineInto(matrix, requireFinite(offsetX, offsetY),
-                       QTransform::fromTranslate(offsetX, offsetY), order);
-}
-
-GpStatus GdipScaleMatrix(GpMatrix matrix, REAL scaleX, REAL scaleY, GpMatrixOrder order) {
-    return combineInto(matrix, requireFinite(scaleX, scaleY), QTransform::fromScale(scaleX, scaleY),
+    return combineInto(matrix, requireFinite(offsetX, offsetY), qtTranslation(offsetX, offsetY),
                        order);
 }
 
+GpStatus GdipScaleMatrix(GpMatrix matrix, REAL scaleX, REAL scaleY, GpMatrixOrder order) {
+    return combineInto(matrix, requireFinite(scaleX, scaleY), qtScaling(scaleX, scaleY), order);
+}
+
 GpStatus GdipRotateMatrix(GpMatrix matrix, REAL angle, GpMatrixOrder order) {
-    return combineInto(matrix, requireFinite(angle), QTransform().rotate(angle), order);
+    return combineInto(matrix, requireFinite(angle), qtRotation(angle), order);
 }
 
 GpStatus GdipInvertMatrix(GpMatrix matrix) {

@@ -3,6 +3,7 @@
 // source rectangle in a unit, in REAL and INT forms.
 #include "attributes/image_attributes.h"
 #include "core/api_call.h"
+#include "core/qt_geometry.h"
 #include "graphics/graphics.h"
 #include "graphics/image_placement.h"
 #include "metafile/metafile.h"
@@ -20,17 +21,14 @@ using vellumark::gdiplus::Metafile;
 using vellumark::gdiplus::MetafileDestination;
 using vellumark::gdiplus::MetafilePlacement;
 using vellumark::gdiplus::placeMetafile;
+using vellumark::gdiplus::qtPoint;
+using vellumark::gdiplus::qtRect;
 using vellumark::gdiplus::rectDestination;
 using vellumark::gdiplus::Result;
 using vellumark::gdiplus::success;
 using namespace vellumark::gdiplus::api;
 
 namespace {
-
-// REAL or INT coordinates as Qt's.
-template <typename T> qreal real(T value) {
-    return static_cast<qreal>(value);
-}
 
 struct Source {
     std::optional<QRectF> rect;
@@ -41,7 +39,7 @@ template <typename P> Result<MetafileDestination> atPoint(const P* point) {
     if (point == nullptr) {
         return invalidArgument("null destination point");
     }
-    return MetafileDestination(QPointF(real(point->X), real(point->Y)));
+    return MetafileDestination(qtPoint(point->X, point->Y));
 }
 
 template <typename P> Result<MetafileDestination> throughPoints(const P* points, INT count) {
@@ -54,7 +52,7 @@ template <typename P> Result<MetafileDestination> throughPoints(const P* points,
     }
     DestinationPoints to;
     for (std::size_t i = 0; i < 3; ++i) {
-        to[i] = QPointF(real(points[i].X), real(points[i].Y));
+        to[i] = qtPoint(points[i].X, points[i].Y);
     }
     return MetafileDestination(to);
 }
@@ -63,16 +61,15 @@ template <typename R> Result<MetafileDestination> inRect(const R* rect) {
     if (rect == nullptr) {
         return invalidArgument("null destination rectangle");
     }
-    return MetafileDestination(rectDestination(
-        QRectF(real(rect->X), real(rect->Y), real(rect->Width), real(rect->Height))));
+    return MetafileDestination(
+        rectDestination(qtRect(rect->X, rect->Y, rect->Width, rect->Height)));
 }
 
 template <typename R> Result<Source> fromRect(const R* rect, GpUnit unit) {
     if (rect == nullptr) {
         return invalidArgument("null source rectangle");
     }
-    return Source{QRectF(real(rect->X), real(rect->Y), real(rect->Width), real(rect->Height)),
-                  unit};
+    return Source{qtRect(rect->X, rect->Y, rect->Width, rect->Height), unit};
 }
 
 GpStatus enumerate(GpGraphics graphics, GpMetafile metafile, Result<MetafileDestination> target,

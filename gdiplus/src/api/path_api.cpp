@@ -1,5 +1,6 @@
 // Flat functions of paths.
 #include "core/api_call.h"
+#include "core/qt_geometry.h"
 #include "matrix/matrix.h"
 #include "path/path.h"
 #include "path/point_array.h"
@@ -19,6 +20,7 @@ using vellumark::gdiplus::Matrix;
 using vellumark::gdiplus::Path;
 using vellumark::gdiplus::Pen;
 using vellumark::gdiplus::pointArray;
+using vellumark::gdiplus::qtRect;
 using vellumark::gdiplus::rectArray;
 using vellumark::gdiplus::Result;
 using vellumark::gdiplus::success;
@@ -278,7 +280,7 @@ GpStatus GdipAddPathLine2I(GpPath path, const GpPoint* points, INT count) {
 GpStatus GdipAddPathArc(GpPath path, REAL x, REAL y, REAL width, REAL height, REAL startAngle,
                         REAL sweepAngle) {
     return addToPath(path, requireFinite(x, y, width, height, startAngle, sweepAngle), false, [&] {
-        return geometry::arc(QRectF(x, y, width, height), startAngle, sweepAngle);
+        return geometry::arc(qtRect(x, y, width, height), startAngle, sweepAngle);
     });
 }
 
@@ -361,7 +363,7 @@ GpStatus GdipAddPathRectanglesI(GpPath path, const GpRect* rects, INT count) {
 
 GpStatus GdipAddPathEllipse(GpPath path, REAL x, REAL y, REAL width, REAL height) {
     return addToPath(path, requireFinite(x, y, width, height), true,
-                     [&] { return geometry::ellipse(QRectF(x, y, width, height)); });
+                     [&] { return geometry::ellipse(qtRect(x, y, width, height)); });
 }
 
 GpStatus GdipAddPathEllipseI(GpPath path, INT x, INT y, INT width, INT height) {
@@ -372,7 +374,7 @@ GpStatus GdipAddPathEllipseI(GpPath path, INT x, INT y, INT width, INT height) {
 GpStatus GdipAddPathPie(GpPath path, REAL x, REAL y, REAL width, REAL height, REAL startAngle,
                         REAL sweepAngle) {
     return addToPath(path, requireFinite(x, y, width, height, startAngle, sweepAngle), true, [&] {
-        return geometry::pie(QRectF(x, y, width, height), startAngle, sweepAngle);
+        return geometry::pie(qtRect(x, y, width, height), startAngle, sweepAngle);
     });
 }
 

@@ -1,5 +1,6 @@
 // Flat functions of regions.
 #include "core/api_call.h"
+#include "core/qt_geometry.h"
 #include "graphics/graphics.h"
 #include "matrix/matrix.h"
 #include "path/path.h"
@@ -20,6 +21,7 @@ using vellumark::gdiplus::HandleTable;
 using vellumark::gdiplus::invalidArgument;
 using vellumark::gdiplus::Matrix;
 using vellumark::gdiplus::Path;
+using vellumark::gdiplus::qtRect;
 using vellumark::gdiplus::Region;
 using vellumark::gdiplus::Result;
 using vellumark::gdiplus::success;
@@ -35,7 +37,7 @@ template <typename Rect> Result<QRectF> checkedRect(const Rect* rect) {
     if (rect == nullptr) {
         return invalidArgument("null rectangle");
     }
-    const QRectF box(rect->X, rect->Y, rect->Width, rect->Height);
+    const QRectF box = qtRect(rect->X, rect->Y, rect->Width, rect->Height);
     if (auto finite = requireFinite(box.x(), box.y(), box.width(), box.height()); !finite) {
         return finite.error();
     }
@@ -400,13 +402,13 @@ GpStatus GdipIsVisibleRegionPointI(GpRegion region, INT x, INT y, GpGraphics gra
 GpStatus GdipIsVisibleRegionRect(GpRegion region, REAL x, REAL y, REAL width, REAL height,
                                  GpGraphics graphics, BOOL* result) {
     return regionTest(region, graphics, true, result, requireFinite(x, y, width, height),
-                      [&](const Region& r) { return r.intersects(QRectF(x, y, width, height)); });
+                      [&](const Region& r) { return r.intersects(qtRect(x, y, width, height)); });
 }
 
 GpStatus GdipIsVisibleRegionRectI(GpRegion region, INT x, INT y, INT width, INT height,
                                   GpGraphics graphics, BOOL* result) {
     return regionTest(region, graphics, true, result, success(),
-                      [&](const Region& r) { return r.intersects(QRectF(x, y, width, height)); });
+                      [&](const Region& r) { return r.intersects(qtRect(x, y, width, height)); });
 }
 
 } // extern "C"

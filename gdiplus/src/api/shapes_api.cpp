@@ -3,6 +3,7 @@
 // world coordinates and hands it to the surface.
 #include "brush/brush.h"
 #include "core/api_call.h"
+#include "core/qt_geometry.h"
 #include "graphics/graphics.h"
 #include "graphics/surface_drawing.h"
 #include "path/path.h"
@@ -22,6 +23,7 @@ using vellumark::gdiplus::invalidArgument;
 using vellumark::gdiplus::Path;
 using vellumark::gdiplus::Pen;
 using vellumark::gdiplus::pointArray;
+using vellumark::gdiplus::qtRect;
 using vellumark::gdiplus::rectArray;
 using vellumark::gdiplus::Region;
 using vellumark::gdiplus::Result;
@@ -139,7 +141,7 @@ QPainterPath withFillMode(QPainterPath shape, GpFillMode mode) {
 }
 
 QRectF box(REAL x, REAL y, REAL width, REAL height) {
-    return {x, y, width, height};
+    return qtRect(x, y, width, height);
 }
 
 QRectF box(INT x, INT y, INT width, INT height) {

@@ -2,6 +2,7 @@
 #include "attributes/image_attributes.h"
 #include "brush/texture_fill.h"
 #include "core/api_call.h"
+#include "core/qt_geometry.h"
 #include "graphics/texture_picture.h"
 #include "image/bitmap.h"
 #include "matrix/matrix.h"
@@ -17,6 +18,10 @@ using vellumark::gdiplus::HandleTable;
 using vellumark::gdiplus::ImageAttributes;
 using vellumark::gdiplus::invalidArgument;
 using vellumark::gdiplus::Matrix;
+using vellumark::gdiplus::qtRect;
+using vellumark::gdiplus::qtRotation;
+using vellumark::gdiplus::qtScaling;
+using vellumark::gdiplus::qtTranslation;
 using vellumark::gdiplus::Result;
 using vellumark::gdiplus::success;
 using vellumark::gdiplus::TextureFill;
@@ -127,12 +132,12 @@ GpStatus GdipCreateTexture(GpImage image, GpWrapMode wrapmode, GpTexture* textur
 
 GpStatus GdipCreateTexture2(GpImage image, GpWrapMode wrapmode, REAL x, REAL y, REAL width,
                             REAL height, GpTexture* texture) {
-    return createTexture(image, wrapmode, QRectF(x, y, width, height), texture);
+    return createTexture(image, wrapmode, qtRect(x, y, width, height), texture);
 }
 
 GpStatus GdipCreateTexture2I(GpImage image, GpWrapMode wrapmode, INT x, INT y, INT width,
                              INT height, GpTexture* texture) {
-    return createTexture(image, wrapmode, QRectF(x, y, width, height), texture);
+    return createTexture(image, wrapmode, qtRect(x, y, width, height), texture);
 }
 
 GpStatus GdipCreateTextureIA(GpImage image, GpImageAttributes imageAttributes, REAL x, REAL y,
@@ -142,11 +147,11 @@ GpStatus GdipCreateTextureIA(GpImage image, GpImageAttributes imageAttributes, R
     // the library lock once. They give the wrap mode (tile without them).
     const Result<std::optional<ImageAttributes>> attributes = attributesOf(imageAttributes);
     if (!attributes) {
-        return createTexture(image, attributes.error(), QRectF(x, y, width, height), texture);
+        return createTexture(image, attributes.error(), qtRect(x, y, width, height), texture);
     }
     const ImageAttributes* given = attributes->has_value() ? &**attributes : nullptr;
     const GpWrapMode mode = given != nullptr ? given->wrapMode() : GpWrapMode{WrapModeTile};
-    return createTexture(image, mode, QRectF(x, y, width, height), texture, given);
+    return createTexture(image, mode, qtRect(x, y, width, height), texture, given);
 }
 
 GpStatus GdipCreateTextureIAI(GpImage image, GpImageAttributes imageAttributes, INT x, INT y,
@@ -197,15 +202,15 @@ GpStatus GdipMultiplyTextureTransform(GpTexture brush, GpMatrix matrix, GpMatrix
 }
 
 GpStatus GdipTranslateTextureTransform(GpTexture brush, REAL dx, REAL dy, GpMatrixOrder order) {
-    return combineTexture(brush, requireFinite(dx, dy), QTransform::fromTranslate(dx, dy), order);
+    return combineTexture(brush, requireFinite(dx, dy), qtTranslation(dx, dy), order);
 }
 
 GpStatus GdipScaleTextureTransform(GpTexture brush, REAL sx, REAL sy, GpMatrixOrder order) {
-    return combineTexture(brush, requireFinite(sx, sy), QTransform::fromScale(sx, sy), order);
+    return combineTexture(brush, requireFinite(sx, sy), qtScaling(sx, sy), order);
 }
 
 GpStatus GdipRotateTextureTransform(GpTexture brush, REAL angle, GpMatrixOrder order) {
-    return combineTexture(brush, requireFinite(angle), QTransform().rotate(angle), order);
+    return combineTexture(brush, requireFinite(angle), qtRotation(angle), order);
 }
 
 GpStatus GdipSetTextureWrapMode(GpTexture brush, GpWrapMode wrapmode) {

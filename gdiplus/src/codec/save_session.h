@@ -3,7 +3,8 @@
 // by a save with EncoderSaveFlag = MultiFrame and continued by SaveAdd /
 // SaveAddImage until Flush, outlives the call, so it keeps copies of its
 // frames. The encoders write whole files, so every step rewrites the
-// complete file at its destination; the file is valid after each step.
+// complete file at its destination; the file is valid after each step, and
+// a step that fails leaves the file of the step before (see file_io.h).
 #pragma once
 
 #include "codec/codec_table.h"

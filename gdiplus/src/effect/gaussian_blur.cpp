@@ -25,7 +25,7 @@ constexpr std::uint32_t kHorizontalShift = kWeightBits + kExtraBits;
 // exactly kWeightOne.
 std::vector<std::uint16_t> kernelWeights(float radius) {
     const auto reach = static_cast<std::uint32_t>(std::ceil(radius));
-    const double deviation = deviationOfRadius(radius);
+    const auto deviation = static_cast<double>(deviationOfRadius(radius));
     std::vector<double> exact(reach + 1);
     double total = 0;
     for (std::uint32_t k = 0; k <= reach; ++k) {

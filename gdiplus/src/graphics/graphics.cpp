@@ -20,7 +20,7 @@ qreal Graphics::pixelsPerUnit(GpUnit unit, REAL dpi) {
 }
 
 QTransform Graphics::pageTransform() const {
-    const qreal scale = state_.pageScale;
+    const auto scale = static_cast<qreal>(state_.pageScale);
     return QTransform::fromScale(pixelsPerUnit(state_.pageUnit, dpiX_) * scale,
                                  pixelsPerUnit(state_.pageUnit, dpiY_) * scale);
 }

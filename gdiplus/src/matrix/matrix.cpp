@@ -1,5 +1,7 @@
 #include "matrix/matrix.h"
 
+#include "core/qt_geometry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -14,7 +16,8 @@ std::array<REAL, 6> Matrix::elements() const {
 }
 
 QTransform Matrix::fromElements(REAL m11, REAL m12, REAL m21, REAL m22, REAL dx, REAL dy) {
-    return QTransform(m11, m12, m21, m22, dx, dy);
+    return QTransform(static_cast<qreal>(m11), static_cast<qreal>(m12), static_cast<qreal>(m21),
+                      static_cast<qreal>(m22), static_cast<qreal>(dx), static_cast<qreal>(dy));
 }
 
 void Matrix::combine(const QTransform& operation, GpMatrixOrder order) {
@@ -34,7 +37,7 @@ Result<void> Matrix::invert() {
 
 void Matrix::map(std::span<GpPointF> points) const {
     for (GpPointF& point : points) {
-        const QPointF mapped = transform_.map(QPointF(point.X, point.Y));
+        const QPointF mapped = transform_.map(qtPoint(point.X, point.Y));
         point.X = static_cast<REAL>(mapped.x());
         point.Y = static_cast<REAL>(mapped.y());
     }

@@ -1,5 +1,7 @@
 #include "path/path.h"
 
+#include "core/qt_geometry.h"
+
 namespace vellumark::gdiplus {
 
 namespace {
@@ -11,7 +13,7 @@ GpPointF toPoint(const QPointF& p) {
 }
 
 QPointF toQt(const GpPointF& p) {
-    return {p.X, p.Y};
+    return qtPoint(p.X, p.Y);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // count, checked and turned into Qt geometry.
 #pragma once
 
+#include "core/qt_geometry.h"
 #include "core/result.h"
 #include "gdiplus/gdiplus.h"
 
@@ -22,7 +23,7 @@ Result<std::vector<QPointF>> pointArray(const Point* points, INT count, INT mini
     std::vector<QPointF> out;
     out.reserve(static_cast<std::size_t>(count));
     for (INT i = 0; i < count; ++i) {
-        const QPointF p(points[i].X, points[i].Y);
+        const QPointF p = qtPoint(points[i].X, points[i].Y);
         if (!std::isfinite(p.x()) || !std::isfinite(p.y())) {
             return invalidArgument("non-finite point");
         }
@@ -38,7 +39,7 @@ template <typename Rect> Result<std::vector<QRectF>> rectArray(const Rect* rects
     std::vector<QRectF> out;
     out.reserve(static_cast<std::size_t>(count));
     for (INT i = 0; i < count; ++i) {
-        const QRectF r(rects[i].X, rects[i].Y, rects[i].Width, rects[i].Height);
+        const QRectF r = qtRect(rects[i].X, rects[i].Y, rects[i].Width, rects[i].Height);
         if (!std::isfinite(r.x()) || !std::isfinite(r.y()) || !std::isfinite(r.width()) ||
             !std::isfinite(r.height())) {
             return invalidArgument("non-finite rectangle");

@@ -1,5 +1,6 @@
 #include "region/region_data.h"
 
+#include "core/qt_geometry.h"
 #include "path/path.h"
 #include "region/region_data_cost.h"
 
@@ -103,7 +104,7 @@ std::optional<std::array<REAL, 4>> asRectangle(const Region& region) {
     const std::array<REAL, 4> rect = {static_cast<REAL>(box.x()), static_cast<REAL>(box.y()),
                                       static_cast<REAL>(box.width()),
                                       static_cast<REAL>(box.height())};
-    if (!Region(QRectF(rect[0], rect[1], rect[2], rect[3])).equals(region)) {
+    if (!Region(qtRect(rect[0], rect[1], rect[2], rect[3])).equals(region)) {
         return std::nullopt;
     }
     return rect;
@@ -222,7 +223,8 @@ Result<std::unique_ptr<Path>> TreeReader::path() {
                  static_cast<REAL>(static_cast<std::int16_t>(y))};
         } else if (!record.real(p.X) || !record.real(p.Y)) {
             return malformed("non-finite path point");
-        } else if (!withinReach(p.X) || !withinReach(p.Y)) {
+        } else if (!withinReach(static_cast<double>(p.X)) ||
+                   !withinReach(static_cast<double>(p.Y))) {
             return overLimits();
         }
     }
@@ -236,7 +238,7 @@ Result<std::unique_ptr<Path>> TreeReader::path() {
 }
 
 void TreeReader::addEdge(ParsedNode& leaf, const GpPointF& from, const GpPointF& to) {
-    segments_.push_back({QPointF(from.X, from.Y), QPointF(to.X, to.Y)});
+    segments_.push_back({qtPoint(from.X, from.Y), qtPoint(to.X, to.Y)});
     segmentLeaves_.push_back(static_cast<std::size_t>(&leaf - nodes_.data()));
     ++leaf.edges;
 }
@@ -307,7 +309,7 @@ Result<std::size_t> TreeReader::node(std::size_t parent, int depth) {
                 return malformed("bad rectangle");
             }
         }
-        nodes_[index].rect = QRectF(r[0], r[1], r[2], r[3]);
+        nodes_[index].rect = qtRect(r[0], r[1], r[2], r[3]);
         const QRectF& box = nodes_[index].rect;
         if (!withinReach(box.left()) || !withinReach(box.top()) || !withinReach(box.right()) ||
             !withinReach(box.bottom())) {
