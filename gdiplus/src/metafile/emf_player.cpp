@@ -433,14 +433,12 @@ Result<void> EmfPlayer::playPolyPoly(std::uint32_t type, Bytes data) {
 }
 
 Result<void> EmfPlayer::selectObject(std::uint32_t index) {
-    std::optional<GdiObject> stock;
     const GdiObject* object = nullptr;
     if ((index & kStockObjectFlag) != 0) {
-        stock = stockObject(index);
-        if (!stock) {
+        object = stockObject(index);
+        if (object == nullptr) {
             return malformedRecord("no such stock object");
         }
-        object = &*stock;
     } else {
         Result<const GdiObject*> held = table_.get(index);
         if (!held) {

@@ -26,42 +26,56 @@ void GdiObjectTable::store(std::uint32_t index, GdiObject object) {
     }
 }
 
-std::optional<GdiObject> stockObject(std::uint32_t index) {
-    // The published stock object numbers (WHITE_BRUSH = 0 to DC_PEN = 19).
+const GdiObject* stockObject(std::uint32_t index) {
+    // The published stock object numbers (WHITE_BRUSH = 0 to DC_PEN = 19),
+    // made once and shared.
+    static const GdiObject kWhiteBrush = solidBrush(0xFFFFFF);
+    static const GdiObject kLightGreyBrush = solidBrush(0xC0C0C0);
+    static const GdiObject kGreyBrush = solidBrush(0x808080);
+    static const GdiObject kDarkGreyBrush = solidBrush(0x404040);
+    static const GdiObject kBlackBrush = solidBrush(0x000000);
+    static const GdiObject kNullBrush = GdiBrush{kBrushNull, 0, 0, {}};
+    static const GdiObject kWhitePen = GdiPen{kPenSolid, 0, 0xFFFFFF};
+    static const GdiObject kBlackPen = GdiPen{kPenSolid, 0, 0x000000};
+    static const GdiObject kNullPen = GdiPen{kPenNull, 0, 0};
+    static const GdiObject kFixedFont =
+        GdiFont{-13, 0, 400, false, false, false, QStringLiteral("monospace")};
+    static const GdiObject kVariableFont = GdiFont{-13, 0, 400, false, false, false, QString()};
+    static const GdiObject kDefaultPalette;
     switch (index & ~kStockObjectFlag) {
     case 0:
-        return solidBrush(0xFFFFFF);
+        return &kWhiteBrush;
     case 1:
-        return solidBrush(0xC0C0C0);
+        return &kLightGreyBrush;
     case 2:
-        return solidBrush(0x808080);
+        return &kGreyBrush;
     case 3:
-        return solidBrush(0x404040);
+        return &kDarkGreyBrush;
     case 4:
     case 18: // DC_BRUSH, whose colour records do not set here
-        return solidBrush(0x000000);
+        return &kBlackBrush;
     case 5:
-        return GdiBrush{kBrushNull, 0, 0, {}};
+        return &kNullBrush;
     case 6:
-        return GdiPen{kPenSolid, 0, 0xFFFFFF};
+        return &kWhitePen;
     case 7:
     case 19: // DC_PEN
-        return GdiPen{kPenSolid, 0, 0x000000};
+        return &kBlackPen;
     case 8:
-        return GdiPen{kPenNull, 0, 0};
+        return &kNullPen;
     case 10:
     case 11:
     case 16:
-        return GdiFont{-13, 0, 400, false, false, false, QStringLiteral("monospace")};
+        return &kFixedFont;
     case 12:
     case 13:
     case 14:
     case 17:
-        return GdiFont{-13, 0, 400, false, false, false, QString()};
+        return &kVariableFont;
     case 15:
-        return GdiObject{}; // the default palette
+        return &kDefaultPalette;
     default:
-        return std::nullopt;
+        return nullptr;
     }
 }
 

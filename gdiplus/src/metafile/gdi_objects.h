@@ -71,8 +71,8 @@ using GdiObject = std::variant<std::monostate, GdiPen, GdiBrush, GdiFont>;
 
 // Bit 31 of an object index names a stock object.
 inline constexpr std::uint32_t kStockObjectFlag = 0x80000000U;
-// The stock object of a published index; none for indexes that name none.
-std::optional<GdiObject> stockObject(std::uint32_t index);
+// The stock object of a published index; null for indexes that name none.
+const GdiObject* stockObject(std::uint32_t index);
 
 // The object table of one playback. EMF records name the slot; WMF records
 // take the lowest free one. The header's table size bounds the indexes.
