@@ -2,14 +2,18 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 namespace vellumark::binding {
 namespace {
 
 CallSpy* activeSpy = nullptr;
 
+// An initializer list rather than a comma fold: clang nests a fold one
+// level per function and stops at 256 of them.
 template <std::size_t... Index> void ForEachFunction(auto&& visit, std::index_sequence<Index...>) {
-    (visit.template operator()<static_cast<FlatFunction>(Index)>(), ...);
+    (void)std::initializer_list<int>{
+        (visit.template operator()<static_cast<FlatFunction>(Index)>(), 0)...};
 }
 
 void ForEachFunction(auto&& visit) {
