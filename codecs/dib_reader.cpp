@@ -3,7 +3,7 @@
 #include "codecs/byte_reader.h"
 #include "codecs/checked_size.h"
 #include "codecs/limits.h"
-#include "codecs/picture_codec.h"
+#include "codecs/picture_decoder.h"
 
 #include <algorithm>
 #include <bit>

@@ -54,7 +54,13 @@ struct DecodeResult {
 };
 
 // Sniffs with SniffPictureBoxFormat and decodes the first frame / the best
-// icon entry. Never throws for bad input.
+// icon entry with the imaging library's decoders, as straight BGRA. Never
+// throws for bad input.
 DecodeResult DecodePicture(std::span<const std::uint8_t> data, const DecodeOptions& options = {});
+
+// Sizes `out` for width x height pixels after checking the limits in
+// codecs/limits.h; answers OverLimit (allocating nothing) or Malformed for a
+// zero side. Pixels start as transparent black.
+DecodeError AllocateBgra(std::uint32_t width, std::uint32_t height, Bgra8Image& out);
 
 } // namespace vellumark::codecs

@@ -1,7 +1,7 @@
-#include "codecs/bmp_decoder.h"
+#include "codecs/native/bmp_native.h"
 #include "fuzz/fuzz_decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    vellumark::fuzz::DecodeWith(vellumark::codecs::BmpDecoder::Create, data, size);
+    vellumark::fuzz::DecodeWith(vellumark::codecs::native::DecodeBmp, data, size);
     return 0;
 }

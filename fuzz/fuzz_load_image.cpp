@@ -1,6 +1,7 @@
 // The flat API's whole loading path on outside bytes: whatever loads from a
 // stream must, in every frame of every dimension, hand out its properties
 // consistently and save as PNG, without fault.
+#include "fuzz/fuzz_started_library.h"
 #include "gdiplus/gdiplus.h"
 #include "support/fake_stream.h"
 
@@ -78,13 +79,7 @@ GpImage load(const std::uint8_t* data, std::size_t size) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const ULONG_PTR started = [] {
-        GdiplusStartupInput input{1, nullptr, 0, 0};
-        ULONG_PTR token = 0;
-        require(GdiplusStartup(&token, &input, nullptr) == Ok);
-        return token;
-    }();
-    (void)started;
+    vellumark::fuzz::StartLibraryOnce();
 
     const GpImage image = load(data, size);
     if (image == 0) {

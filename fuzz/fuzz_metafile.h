@@ -5,6 +5,7 @@
 // draw whole.
 #pragma once
 
+#include "fuzz/fuzz_started_library.h"
 #include "gdiplus/gdiplus.h"
 
 #include <algorithm>
@@ -81,13 +82,7 @@ inline BOOL playRecord(EmfPlusRecordType type, UINT flags, UINT size, const BYTE
 }
 
 inline void playMetafile(std::span<const std::uint8_t> bytes) {
-    static ULONG_PTR token = [] {
-        ULONG_PTR started = 0;
-        const GdiplusStartupInput input{1, nullptr, 0, 0};
-        GdiplusStartup(&started, &input, nullptr);
-        return started;
-    }();
-    (void)token;
+    vellumark::fuzz::StartLibraryOnce();
 
     ByteStream headerStream(bytes);
     MetafileHeader header{};

@@ -1,7 +1,7 @@
-#include "codecs/pcx_decoder.h"
+#include "codecs/native/pcx_native.h"
 #include "fuzz/fuzz_decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    vellumark::fuzz::DecodeWith(vellumark::codecs::PcxDecoder::Create, data, size);
+    vellumark::fuzz::DecodeWith(vellumark::codecs::native::DecodePcx, data, size);
     return 0;
 }

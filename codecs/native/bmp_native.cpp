@@ -1,10 +1,11 @@
 // Format: https://learn.microsoft.com/windows/win32/gdi/bitmap-storage
 #include "codecs/native/bmp_native.h"
 
-#include "codecs/bmp_decoder.h"
 #include "codecs/byte_reader.h"
 #include "codecs/checked_size.h"
+#include "codecs/dib_reader.h"
 #include "codecs/native/bgra_fallback.h"
+#include "codecs/signatures.h"
 
 #include <array>
 #include <cstring>
@@ -16,9 +17,10 @@ namespace {
 
 using Masks = std::array<std::uint32_t, 4>; // red, green, blue, alpha
 
-// The BITMAPFILEHEADER before the DIB, and where BITMAPINFOHEADER keeps its
-// pixels-per-metre fields.
+// The BITMAPFILEHEADER before the DIB ("BM", file size, two reserved words,
+// pixel offset), and where BITMAPINFOHEADER keeps its pixels-per-metre fields.
 constexpr std::size_t kFileHeaderBytes = 14;
+constexpr std::size_t kPixelOffsetField = 10;
 constexpr std::size_t kPelsPerMetreX = kFileHeaderBytes + 24;
 constexpr std::size_t kPelsPerMetreY = kFileHeaderBytes + 28;
 constexpr std::uint32_t kInfoHeaderBytes = 40;
@@ -29,6 +31,19 @@ constexpr Masks kMasks1555{0x7C00, 0x03E0, 0x001F, 0x8000};
 constexpr Masks kMasks565{0xF800, 0x07E0, 0x001F, 0};
 constexpr Masks kMasksRgb32{0xFF0000, 0xFF00, 0xFF, 0};
 constexpr Masks kMasksArgb32{0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+
+DecodeError ParseFile(std::span<const std::uint8_t> data, DibLayout& layout) {
+    if (!signature::IsBmp(data)) {
+        return DecodeError::NotAPicture;
+    }
+    ByteReader reader(data);
+    reader.Seek(kPixelOffsetField);
+    const auto pixelOffset = reader.U32LE();
+    if (!pixelOffset || *pixelOffset < kFileHeaderBytes) {
+        return DecodeError::Malformed;
+    }
+    return ParseDib(data.subspan(kFileHeaderBytes), *pixelOffset - kFileHeaderBytes, false, layout);
+}
 
 // The layout whose bytes the stored rows already are, or nothing when the
 // pixels have to be converted.
@@ -117,9 +132,10 @@ DecodeError CopyStoredRows(const DibLayout& dib, NativeLayout layout, FrameAlloc
 
 } // namespace
 
-DecodeError DecodeBmp(std::span<const std::uint8_t> data, FrameSink& sink, NativePicture& out) {
+DecodeError DecodeBmp(std::span<const std::uint8_t> data, FrameSink& sink, NativePicture& out,
+                      const DecodeRequest&) {
     DibLayout dib;
-    if (const DecodeError parsed = BmpDecoder::ParseFile(data, dib); parsed != DecodeError::None) {
+    if (const DecodeError parsed = ParseFile(data, dib); parsed != DecodeError::None) {
         return parsed;
     }
     out.format = NativeFormat::Bmp;

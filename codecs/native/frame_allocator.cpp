@@ -23,6 +23,10 @@ DecodeError FrameAllocator::Add(NativeFrame frame, FrameBuffer& buffer) {
         return DecodeError::OverLimit;
     }
     totalBytes_ += *bytes;
+    if (picture_.frames.empty() && picture_.sourceWidth == 0) {
+        picture_.sourceWidth = frame.width;
+        picture_.sourceHeight = frame.height;
+    }
     picture_.frames.push_back(std::move(frame));
     buffer = *memory;
     return DecodeError::None;

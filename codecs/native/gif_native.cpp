@@ -106,7 +106,9 @@ DecodeError ReadFrame(GifFileType* gif, const GraphicsControlBlock& control, std
     return DecodeError::None;
 }
 
-DecodeError ReadAnimation(GifFileType* gif, const GifMemoryInput& input, Animation& animation) {
+// Reads frames up to the trailer, or only the first when `allFrames` is false.
+DecodeError ReadAnimation(GifFileType* gif, const GifMemoryInput& input, bool allFrames,
+                          Animation& animation) {
     std::uint64_t budget = kMaxTotalFrameBytes / 4;
     GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
     for (;;) {
@@ -119,7 +121,7 @@ DecodeError ReadAnimation(GifFileType* gif, const GifMemoryInput& input, Animati
         switch (type) {
         case IMAGE_DESC_RECORD_TYPE:
             if (const DecodeError read = ReadFrame(gif, control, budget, animation);
-                read != DecodeError::None) {
+                read != DecodeError::None || !allFrames) {
                 return read;
             }
             control = {DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
@@ -234,7 +236,8 @@ void AddGifProperties(const GifFileType* gif, const Animation& a, NativePicture&
 
 } // namespace
 
-DecodeError DecodeGif(std::span<const std::uint8_t> data, FrameSink& sink, NativePicture& out) {
+DecodeError DecodeGif(std::span<const std::uint8_t> data, FrameSink& sink, NativePicture& out,
+                      const DecodeRequest& request) {
     ByteReader reader(data);
     reader.Seek(6);
     const auto width = reader.U16LE();
@@ -254,13 +257,15 @@ DecodeError DecodeGif(std::span<const std::uint8_t> data, FrameSink& sink, Nativ
     Animation animation;
     animation.screenWidth = *width;
     animation.screenHeight = *height;
-    if (const DecodeError read = ReadAnimation(gif.get(), input, animation);
+    if (const DecodeError read = ReadAnimation(gif.get(), input, request.allFrames, animation);
         read != DecodeError::None) {
         return read;
     }
     out.format = NativeFormat::Gif;
     out.dimension = FrameDimension::Time;
-    AddGifProperties(gif.get(), animation, out);
+    if (request.metadata) {
+        AddGifProperties(gif.get(), animation, out);
+    }
     FrameAllocator frames(sink, out);
     return animation.frames.size() == 1 ? WriteStill(animation, gif->SBackGroundColor, frames)
                                         : WriteComposed(animation, frames);

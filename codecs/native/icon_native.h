@@ -9,6 +9,7 @@
 
 namespace vellumark::codecs::native {
 
-DecodeError DecodeIcon(std::span<const std::uint8_t> data, FrameSink& sink, NativePicture& out);
+DecodeError DecodeIcon(std::span<const std::uint8_t> data, FrameSink& sink, NativePicture& out,
+                       const DecodeRequest& request = {});
 
 } // namespace vellumark::codecs::native

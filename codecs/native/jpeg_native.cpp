@@ -29,13 +29,15 @@ constexpr int kExifMarker = JPEG_APP0 + 1;
 
 using Session = JpegReadSession;
 
-bool ReadHeader(Session& s, std::span<const std::uint8_t> data) {
+bool ReadHeader(Session& s, std::span<const std::uint8_t> data, bool metadata) {
     if (setjmp(s.errors.jump)) {
         return false;
     }
     StartJpegRead(s, data);
-    jpeg_save_markers(&s.info, kExifMarker, 0xFFFF);
-    jpeg_save_markers(&s.info, kIccMarker, 0xFFFF);
+    if (metadata) {
+        jpeg_save_markers(&s.info, kExifMarker, 0xFFFF);
+        jpeg_save_markers(&s.info, kIccMarker, 0xFFFF);
+    }
     return jpeg_read_header(&s.info, TRUE) == JPEG_HEADER_OK;
 }
 
@@ -98,11 +100,31 @@ void ReadResolution(const Session& s, NativePicture& out) {
     }
 }
 
-bool StartOutput(Session& s, J_COLOR_SPACE space) {
+// Fixes the output colour space and scale: the smallest of 1/8, 2/8, 4/8
+// and 8/8 whose output still covers the requested minimum, else full size.
+bool ChooseOutput(Session& s, J_COLOR_SPACE space, const DecodeRequest& request) {
     if (setjmp(s.errors.jump)) {
         return false;
     }
     s.info.out_color_space = space;
+    const bool scaling = request.minWidth != 0 || request.minHeight != 0;
+    s.info.scale_denom = 8;
+    for (unsigned int numerator : {1u, 2u, 4u, 8u}) {
+        s.info.scale_num = numerator;
+        jpeg_calc_output_dimensions(&s.info);
+        const bool wideEnough = request.minWidth == 0 || s.info.output_width >= request.minWidth;
+        const bool tallEnough = request.minHeight == 0 || s.info.output_height >= request.minHeight;
+        if (scaling && wideEnough && tallEnough) {
+            break;
+        }
+    }
+    return true;
+}
+
+bool StartOutput(Session& s) {
+    if (setjmp(s.errors.jump)) {
+        return false;
+    }
     jpeg_start_decompress(&s.info);
     return true;
 }
@@ -137,13 +159,22 @@ std::vector<std::uint32_t> GreyPalette() {
 
 } // namespace
 
-DecodeError DecodeJpeg(std::span<const std::uint8_t> data, FrameSink& sink, NativePicture& out) {
+DecodeError DecodeJpeg(std::span<const std::uint8_t> data, FrameSink& sink, NativePicture& out,
+                       const DecodeRequest& request) {
     auto session = std::make_unique<Session>();
     Session& s = *session;
-    if (!ReadHeader(s, data)) {
+    if (!ReadHeader(s, data, request.metadata)) {
         return s.errors.tooBig ? DecodeError::OverLimit : DecodeError::Malformed;
     }
+    if (s.info.image_width == 0 || s.info.image_height == 0) {
+        return DecodeError::Malformed;
+    }
+    if (!WithinPixelLimits(s.info.image_width, s.info.image_height)) {
+        return DecodeError::OverLimit; // before any reduced scale hides the size
+    }
     out.format = NativeFormat::Jpeg;
+    out.sourceWidth = s.info.image_width;
+    out.sourceHeight = s.info.image_height;
     NativeFrame frame{s.info.image_width, s.info.image_height, NativeLayout::Bgr24, {}};
     J_COLOR_SPACE outSpace = JCS_EXT_BGR;
     switch (s.info.jpeg_color_space) {
@@ -167,9 +198,22 @@ DecodeError DecodeJpeg(std::span<const std::uint8_t> data, FrameSink& sink, Nati
         out.colourSpace = ColourSpace::Rgb;
         break;
     }
-    ReadExif(s, out);
-    ReadIccProfile(s, out);
+    if (request.preferBgra && outSpace != JCS_CMYK) {
+        // libjpeg-turbo writes BGRA as fast as BGR, greys included.
+        frame.layout = NativeLayout::Bgra32;
+        frame.palette.clear();
+        outSpace = JCS_EXT_BGRA;
+    }
+    if (request.metadata) {
+        ReadExif(s, out);
+        ReadIccProfile(s, out);
+    }
     ReadResolution(s, out);
+    if (!ChooseOutput(s, outSpace, request)) {
+        return DecodeError::Malformed;
+    }
+    frame.width = s.info.output_width;
+    frame.height = s.info.output_height;
 
     FrameBuffer buffer;
     FrameAllocator frames(sink, out);
@@ -177,8 +221,8 @@ DecodeError DecodeJpeg(std::span<const std::uint8_t> data, FrameSink& sink, Nati
         added != DecodeError::None) {
         return added;
     }
-    if (!StartOutput(s, outSpace) || s.info.output_width != s.info.image_width ||
-        s.info.output_height != s.info.image_height || !ReadRows(s, buffer)) {
+    if (!StartOutput(s) || s.info.output_width != out.frames.back().width ||
+        s.info.output_height != out.frames.back().height || !ReadRows(s, buffer)) {
         return DecodeError::Malformed;
     }
     if (outSpace == JCS_CMYK && s.info.saw_Adobe_marker) {

@@ -8,6 +8,7 @@
 
 namespace vellumark::codecs::native {
 
-DecodeError DecodeJpeg(std::span<const std::uint8_t> data, FrameSink& sink, NativePicture& out);
+DecodeError DecodeJpeg(std::span<const std::uint8_t> data, FrameSink& sink, NativePicture& out,
+                       const DecodeRequest& request = {});
 
 } // namespace vellumark::codecs::native

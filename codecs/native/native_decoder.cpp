@@ -7,8 +7,7 @@
 #include "codecs/native/pcx_native.h"
 #include "codecs/native/png_native.h"
 #include "codecs/native/tiff_native.h"
-
-#include <algorithm>
+#include "codecs/signatures.h"
 
 namespace vellumark::codecs::native {
 
@@ -44,11 +43,7 @@ std::optional<std::size_t> LayoutRowBytes(NativeLayout layout, std::uint32_t wid
 }
 
 NativeFormat SniffNativeFormat(std::span<const std::uint8_t> data) {
-    static constexpr std::uint8_t kTiffLittle[] = {'I', 'I', 42, 0};
-    static constexpr std::uint8_t kTiffBig[] = {'M', 'M', 0, 42};
-    if (data.size() >= 8 &&
-        (std::equal(std::begin(kTiffLittle), std::end(kTiffLittle), data.begin()) ||
-         std::equal(std::begin(kTiffBig), std::end(kTiffBig), data.begin()))) {
+    if (data.size() >= 8 && signature::IsTiff(data)) {
         return NativeFormat::Tiff;
     }
     switch (SniffPictureBoxFormat(data)) {
@@ -70,23 +65,24 @@ NativeFormat SniffNativeFormat(std::span<const std::uint8_t> data) {
     }
 }
 
-DecodeError DecodeNative(std::span<const std::uint8_t> data, FrameSink& sink, NativePicture& out) {
+DecodeError DecodeNative(std::span<const std::uint8_t> data, FrameSink& sink, NativePicture& out,
+                         const DecodeRequest& request) {
     out = NativePicture{};
     switch (SniffNativeFormat(data)) {
     case NativeFormat::Jpeg:
-        return DecodeJpeg(data, sink, out);
+        return DecodeJpeg(data, sink, out, request);
     case NativeFormat::Png:
-        return DecodePng(data, sink, out);
+        return DecodePng(data, sink, out, request);
     case NativeFormat::Gif:
-        return DecodeGif(data, sink, out);
+        return DecodeGif(data, sink, out, request);
     case NativeFormat::Bmp:
-        return DecodeBmp(data, sink, out);
+        return DecodeBmp(data, sink, out, request);
     case NativeFormat::Icon:
-        return DecodeIcon(data, sink, out);
+        return DecodeIcon(data, sink, out, request);
     case NativeFormat::Pcx:
-        return DecodePcx(data, sink, out);
+        return DecodePcx(data, sink, out, request);
     case NativeFormat::Tiff:
-        return DecodeTiff(data, sink, out);
+        return DecodeTiff(data, sink, out, request);
     case NativeFormat::None:
         break;
     }

@@ -67,6 +67,10 @@ struct PropertyItem {
 
 struct NativePicture {
     NativeFormat format = NativeFormat::None;
+    // The picture's own size from its header, before any reduced-scale
+    // decoding (frames carry the decoded size).
+    std::uint32_t sourceWidth = 0;
+    std::uint32_t sourceHeight = 0;
     double dpiX = 96.0;
     double dpiY = 96.0;
     bool realDpi = false; // the resolution came from the file
@@ -91,16 +95,35 @@ public:
     virtual std::optional<FrameBuffer> Allocate(std::size_t index, const NativeFrame& frame) = 0;
 };
 
+// What a caller wants from a decode. The imaging library takes everything;
+// the picture boxes want one frame as straight BGRA, maybe reduced.
+struct DecodeRequest {
+    // False: the first frame only (the best entry of an icon), and a GIF's
+    // first frame shown as a still picture.
+    bool allFrames = true;
+    // False: the caller has no use for property items; decoders skip the
+    // markers and chunks that only carry them where that saves work.
+    bool metadata = true;
+    // Decoders that can hand out Bgra32 as cheaply as the stored layout
+    // (JPEG, PNG) do so; the others keep their layout.
+    bool preferBgra = false;
+    // When either is non-zero, a JPEG may be decoded at 1/2, 1/4 or 1/8
+    // scale, never smaller than these bounds.
+    std::uint32_t minWidth = 0;
+    std::uint32_t minHeight = 0;
+};
+
 // Tight row length of `width` pixels in `layout`, or nothing on overflow.
 std::optional<std::size_t> LayoutRowBytes(NativeLayout layout, std::uint32_t width);
 
 // The format of the content, from its signature only.
 NativeFormat SniffNativeFormat(std::span<const std::uint8_t> data);
 
-// Decodes every frame of `data` into memory from `sink`, filling `out`.
+// Decodes the frames `request` asks for into memory from `sink`, filling `out`.
 // Failures: NotAPicture, Malformed (truncated or damaged), OverLimit (beyond
 // codecs/limits.h or the frame budget; nothing of that size is allocated),
 // Unsupported. `out` is only meaningful on success.
-DecodeError DecodeNative(std::span<const std::uint8_t> data, FrameSink& sink, NativePicture& out);
+DecodeError DecodeNative(std::span<const std::uint8_t> data, FrameSink& sink, NativePicture& out,
+                         const DecodeRequest& request = {});
 
 } // namespace vellumark::codecs::native

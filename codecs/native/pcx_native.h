@@ -7,6 +7,7 @@
 
 namespace vellumark::codecs::native {
 
-DecodeError DecodePcx(std::span<const std::uint8_t> data, FrameSink& sink, NativePicture& out);
+DecodeError DecodePcx(std::span<const std::uint8_t> data, FrameSink& sink, NativePicture& out,
+                      const DecodeRequest& request = {});
 
 } // namespace vellumark::codecs::native

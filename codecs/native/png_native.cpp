@@ -7,6 +7,7 @@
 #include "codecs/limits.h"
 #include "codecs/native/frame_allocator.h"
 #include "codecs/native/native_limits.h"
+#include "codecs/native/png_inflate_path.h"
 #include "codecs/native/property_items.h"
 #include "codecs/png_memory_reading.h"
 
@@ -94,8 +95,33 @@ NativeLayout IndexedLayout(Session& s, int bitDepth) {
                            : NativeLayout::Indexed8;
 }
 
+// Every colour type as 8-bit B, G, R, A, transparency included.
+NativeFrame ChooseBgra(Session& s, const Header& h) {
+    if (h.colourType == PNG_COLOR_TYPE_PALETTE) {
+        png_set_palette_to_rgb(s.png);
+    }
+    if (h.colourType == PNG_COLOR_TYPE_GRAY && h.bitDepth < 8) {
+        png_set_expand_gray_1_2_4_to_8(s.png);
+    }
+    if (h.hasTrns) {
+        png_set_tRNS_to_alpha(s.png);
+    }
+    if (h.bitDepth == 16) {
+        png_set_scale_16(s.png);
+    }
+    if ((h.colourType & PNG_COLOR_MASK_COLOR) == 0) {
+        png_set_gray_to_rgb(s.png);
+    }
+    png_set_bgr(s.png);
+    png_set_add_alpha(s.png, 0xFF, PNG_FILLER_AFTER);
+    return {h.width, h.height, NativeLayout::Bgra32, {}};
+}
+
 // Sets libpng's transformations and answers the frame they produce.
-NativeFrame ChooseLayout(Session& s, const Header& h) {
+NativeFrame ChooseLayout(Session& s, const Header& h, bool preferBgra) {
+    if (preferBgra) {
+        return ChooseBgra(s, h);
+    }
     NativeFrame frame{h.width, h.height, NativeLayout::Bgra32, {}};
     const bool sixteen = h.bitDepth == 16;
     switch (h.colourType) {
@@ -131,14 +157,22 @@ NativeFrame ChooseLayout(Session& s, const Header& h) {
     return frame;
 }
 
-bool ReadRows(Session& s, std::vector<png_bytep>& rows) {
+// Reads every row; `rowBytes` is what the frame's layout holds, which the
+// transformations must produce exactly. The chunks after the image data
+// are read only when `readEnd` asks for them.
+bool ReadRows(Session& s, std::vector<png_bytep>& rows, std::size_t rowBytes, bool readEnd) {
     if (setjmp(png_jmpbuf(s.png))) {
         return false;
     }
     png_set_interlace_handling(s.png);
     png_read_update_info(s.png, s.info);
+    if (png_get_rowbytes(s.png, s.info) != rowBytes) {
+        return false;
+    }
     png_read_image(s.png, rows.data());
-    png_read_end(s.png, s.info);
+    if (readEnd) {
+        png_read_end(s.png, s.info);
+    }
     return true;
 }
 
@@ -218,7 +252,16 @@ bool ClaimsOversize(std::span<const std::uint8_t> data) {
 
 } // namespace
 
-DecodeError DecodePng(std::span<const std::uint8_t> data, FrameSink& sink, NativePicture& out) {
+DecodeError DecodePng(std::span<const std::uint8_t> data, FrameSink& sink, NativePicture& out,
+                      const DecodeRequest& request) {
+    if (request.preferBgra && !request.metadata) {
+        out.format = NativeFormat::Png;
+        FrameAllocator frames(sink, out);
+        if (const std::optional<DecodeError> decoded = DecodeWithInflatePath(data, frames)) {
+            return *decoded;
+        }
+        out = NativePicture{};
+    }
     auto session = std::make_unique<Session>();
     Session& s = *session;
     s.input.data = data;
@@ -240,12 +283,18 @@ DecodeError DecodePng(std::span<const std::uint8_t> data, FrameSink& sink, Nativ
     }
     out.format = NativeFormat::Png;
     out.colourSpace = ColourSpace::Rgb;
-    NativeFrame frame = ChooseLayout(s, header);
+    NativeFrame frame = ChooseLayout(s, header, request.preferBgra);
     if (frame.layout <= NativeLayout::Indexed8 && header.colourType == PNG_COLOR_TYPE_PALETTE &&
         frame.palette.empty()) {
         return DecodeError::Malformed;
     }
-    ReadMetadata(s, out);
+    if (request.metadata) {
+        ReadMetadata(s, out);
+    }
+    const std::optional<std::size_t> rowBytes = LayoutRowBytes(frame.layout, frame.width);
+    if (!rowBytes) {
+        return DecodeError::OverLimit;
+    }
 
     FrameBuffer buffer;
     FrameAllocator frames(sink, out);
@@ -257,11 +306,12 @@ DecodeError DecodePng(std::span<const std::uint8_t> data, FrameSink& sink, Nativ
     for (std::uint32_t y = 0; y < header.height; ++y) {
         rows[y] = buffer.scan0 + y * buffer.stride;
     }
-    if (!ReadRows(s, rows)) {
+    if (!ReadRows(s, rows, *rowBytes, request.metadata)) {
         return DecodeError::Malformed;
     }
-    // Text chunks after the image data count too.
-    ReadMetadata(s, out);
+    if (request.metadata) {
+        ReadMetadata(s, out); // text chunks after the image data count too
+    }
     return DecodeError::None;
 }
 

@@ -9,6 +9,7 @@
 
 namespace vellumark::codecs::native {
 
-DecodeError DecodePng(std::span<const std::uint8_t> data, FrameSink& sink, NativePicture& out);
+DecodeError DecodePng(std::span<const std::uint8_t> data, FrameSink& sink, NativePicture& out,
+                      const DecodeRequest& request = {});
 
 } // namespace vellumark::codecs::native

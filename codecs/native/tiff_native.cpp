@@ -296,7 +296,8 @@ DecodeError ReadPage(TIFF* tiff, FrameAllocator& frames) {
 
 } // namespace
 
-DecodeError DecodeTiff(std::span<const std::uint8_t> data, FrameSink& sink, NativePicture& out) {
+DecodeError DecodeTiff(std::span<const std::uint8_t> data, FrameSink& sink, NativePicture& out,
+                       const DecodeRequest& request) {
     std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
     if (!options) {
         return DecodeError::OverLimit;
@@ -319,7 +320,7 @@ DecodeError DecodeTiff(std::span<const std::uint8_t> data, FrameSink& sink, Nati
         if (const DecodeError page = ReadPage(tiff.get(), frames); page != DecodeError::None) {
             return page;
         }
-        if (TIFFLastDirectory(tiff.get()) != 0) {
+        if (!request.allFrames || TIFFLastDirectory(tiff.get()) != 0) {
             return DecodeError::None;
         }
         // A chain that points to a directory it cannot read is damaged.

@@ -55,6 +55,10 @@ TEST(BmpDecoder, DepthsAndHeadersMatchQt) {
         {"32-bit", NoiseSpec(40, 32, 7), 0},
         {"32-bit bit fields", NoiseSpec(40, 32, 7, 3, {0xFF0000, 0xFF00, 0xFF}), 0},
         {"32-bit V5 with alpha", NoiseSpec(124, 32, 7, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}), 0},
+        {"32-bit V4 with alpha", NoiseSpec(108, 32, 7, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}), 0},
+        {"32-bit V5 alpha in the low byte",
+         NoiseSpec(124, 32, 7, 3, {0xFF000000, 0xFF0000, 0xFF00, 0xFF}), 0},
+        {"16-bit V5 565", NoiseSpec(124, 16, 7, 3, {0xF800, 0x07E0, 0x001F}), 7},
     };
     for (const auto& c : cases) {
         const auto bmp = BuildBmp(c.dib);

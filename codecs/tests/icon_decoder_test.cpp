@@ -126,5 +126,45 @@ TEST(IconDecoder, BrokenFilesFail) {
     testing::ExpectFailures(cases);
 }
 
+// 32-bit entries keep their alpha whatever header they carry: the plain
+// 40-byte one, and the version-4 and version-5 headers whose mask fields
+// some writers fill in, with plain or bit-field compression.
+TEST(IconDecoder, ThirtyTwoBitEntriesKeepAlphaUnderEveryHeader) {
+    for (const std::uint32_t headerSize : {40u, 108u, 124u}) {
+        // A 40-byte header with bit fields carries its masks after it, the
+        // alpha mask only with compression 6.
+        for (const std::uint32_t compression : {0u, headerSize == 40 ? 6u : 3u}) {
+            DibHeaderFields layout;
+            layout.headerSize = headerSize;
+            layout.width = 2;
+            layout.height = 4; // two colour rows and two mask rows
+            layout.bitsPerPixel = 32;
+            layout.compression = compression;
+            if (compression != 0 || headerSize > 40) {
+                layout.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+            }
+            // B, G, R, A: bottom row first.
+            layout.pixels = {10, 20, 30, 0x40, 11, 21, 31, 0x00,
+                             12, 22, 32, 0xFF, 13, 23, 33, 0x80};
+            layout.pixels.resize(layout.pixels.size() + 8, 0); // an empty AND mask
+            const DecodeResult result = DecodePicture(BuildIcon(1, {testing::BuildDib(layout)}));
+            ASSERT_EQ(result.error, DecodeError::None) << headerSize << " " << compression;
+            const Bgra8Image& image = *result.image;
+            const std::string what = std::to_string(headerSize) + "-byte header, compression " +
+                                     std::to_string(compression);
+            EXPECT_EQ(testing::PixelAt(image, 0, 0),
+                      (std::array<std::uint8_t, 4>{12, 22, 32, 0xFF}))
+                << what;
+            EXPECT_EQ(testing::PixelAt(image, 1, 0),
+                      (std::array<std::uint8_t, 4>{13, 23, 33, 0x80}))
+                << what;
+            EXPECT_EQ(testing::PixelAt(image, 0, 1),
+                      (std::array<std::uint8_t, 4>{10, 20, 30, 0x40}))
+                << what;
+            EXPECT_EQ(testing::PixelAt(image, 1, 1)[3], 0) << what;
+        }
+    }
+}
+
 } // namespace
 } // namespace vellumark::codecs

@@ -1,13 +1,15 @@
+#include "codecs/native/png_inflate_path.h"
 #include "codecs/picture_decoder.h"
-#include "codecs/png_inflate_path.h"
 #include "codecs/png_memory_reading.h"
 #include "codecs/tests/decode_expectations.h"
 #include "codecs/tests/png_writer.h"
 #include "codecs/tests/qt_reference.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <png.h>
 #include <string>
+#include <vector>
 
 namespace vellumark::codecs {
 namespace {
@@ -16,6 +18,28 @@ using testing::DecodeWithQt;
 using testing::EncodeWithQt;
 using testing::MaxChannelDifference;
 using testing::TestPattern;
+
+// The inflate path on its own: the pixels of its one BGRA frame, or nothing
+// when it leaves the file to libpng.
+std::optional<std::vector<std::uint8_t>> DecodeWithInflatePathOnly(const testing::ByteVector& png) {
+    class Sink final : public native::FrameSink {
+    public:
+        std::optional<native::FrameBuffer> Allocate(std::size_t,
+                                                    const native::NativeFrame& frame) override {
+            pixels.resize(std::size_t{frame.width} * frame.height * 4);
+            return native::FrameBuffer{pixels.data(), std::size_t{frame.width} * 4};
+        }
+        std::vector<std::uint8_t> pixels;
+    } sink;
+    native::NativePicture picture;
+    native::FrameAllocator frames(sink, picture);
+    const std::optional<DecodeError> outcome = native::DecodeWithInflatePath(png, frames);
+    if (!outcome) {
+        return std::nullopt;
+    }
+    EXPECT_EQ(*outcome, DecodeError::None);
+    return sink.pixels;
+}
 
 void ExpectMatchesQt(const testing::ByteVector& png, const char* what) {
     ASSERT_FALSE(png.empty()) << what;
@@ -84,11 +108,10 @@ TEST(PngDecoder, InflatePathUndoesEveryRowFilter) {
         for (const auto& filter : filters) {
             const auto png = testing::WritePng(variant, 29, 7, filter.filters);
             const std::string what = std::string(variant.name) + ", " + filter.name;
-            Bgra8Image direct;
-            ASSERT_EQ(DecodeWithInflatePath(png, {29, 7}, direct), InflatePathResult::Decoded)
-                << what;
+            const auto direct = DecodeWithInflatePathOnly(png);
+            ASSERT_TRUE(direct.has_value()) << what;
             ExpectMatchesQt(png, what.c_str());
-            EXPECT_EQ(direct.pixels, DecodePicture(png).image->pixels) << what;
+            EXPECT_EQ(*direct, DecodePicture(png).image->pixels) << what;
         }
     }
 }
@@ -104,15 +127,12 @@ TEST(PngDecoder, InflatePathLeavesOtherFilesToLibpng) {
     };
     for (const PngSpec& variant : variants) {
         const auto png = testing::WritePng(variant, 9, 5);
-        Bgra8Image direct;
-        EXPECT_EQ(DecodeWithInflatePath(png, {9, 5}, direct), InflatePathResult::LeftToLibpng)
-            << variant.name;
+        EXPECT_FALSE(DecodeWithInflatePathOnly(png).has_value()) << variant.name;
         EXPECT_EQ(DecodePicture(png).error, DecodeError::None) << variant.name;
     }
     auto cut = testing::WritePng({"rgba", PngSpec::kRgbAlpha, 8, false, false}, 9, 5);
     cut.resize(cut.size() - 12); // no IEND
-    Bgra8Image direct;
-    EXPECT_EQ(DecodeWithInflatePath(cut, {9, 5}, direct), InflatePathResult::LeftToLibpng);
+    EXPECT_FALSE(DecodeWithInflatePathOnly(cut).has_value());
 }
 
 // Qt's reader garbles 16-bit RGB with a colour key, so the key is checked

@@ -71,6 +71,16 @@ TEST_F(ShapesFillTest, RectangleFillsCoverExactlyThePixelCentresInside) {
     }
 }
 
+// Every rectangle of the array is filled whole, where they overlap too.
+TEST_F(ShapesFillTest, OverlappingRectanglesFillTheirOverlap) {
+    Canvas canvas(6, 3);
+    const GpRect rects[2] = {{0, 0, 4, 3}, {2, 0, 4, 3}};
+    ASSERT_EQ(GdipFillRectanglesI(canvas.graphics, solidBrush(kInk), rects, 2), Ok);
+    for (std::uint32_t pixel : canvas.pixels) {
+        EXPECT_EQ(pixel, kInk);
+    }
+}
+
 TEST_F(ShapesFillTest, AliasedEllipsesAreSymmetricAndAntiAliasedEdgesBlend) {
     for (GpPixelOffsetMode offset : {PixelOffsetModeNone, PixelOffsetModeHalf}) {
         Canvas canvas(12, 9);

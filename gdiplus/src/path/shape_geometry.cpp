@@ -107,7 +107,9 @@ QPainterPath closedCurve(std::span<const QPointF> points, REAL tension) {
 }
 
 QPainterPath rectangles(std::span<const QRectF> rects) {
+    // Each rectangle is filled whole: where two overlap, neither cuts a hole.
     QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
     for (const QRectF& rect : rects) {
         if (rect.width() > 0 && rect.height() > 0) {
             path.addRect(rect);

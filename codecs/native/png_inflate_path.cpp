@@ -1,7 +1,8 @@
 // Format: https://www.w3.org/TR/png/ (chunks, filters).
-#include "codecs/png_inflate_path.h"
+#include "codecs/native/png_inflate_path.h"
 
 #include "codecs/byte_reader.h"
+#include "codecs/limits.h"
 #include "codecs/png_paeth.h"
 
 #include <libdeflate.h>
@@ -9,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace vellumark::codecs {
+namespace vellumark::codecs::native {
 
 namespace {
 
@@ -19,6 +20,10 @@ constexpr std::uint32_t kIdat = 0x49444154;
 constexpr std::uint32_t kIend = 0x49454E44;
 constexpr std::uint32_t kPlte = 0x504C5445;
 constexpr std::uint32_t kTrns = 0x74524E53;
+
+std::uint32_t ReadU32BE(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
 
 bool IsCritical(std::uint32_t type) {
     return (type & 0x20000000u) == 0; // upper-case first letter
@@ -30,6 +35,8 @@ struct DecompressorDeleter {
 
 // The file's IHDR fields this path accepts, and its image data joined.
 struct SimplePng {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
     std::size_t channels = 0;
     std::vector<std::uint8_t> imageData;
 };
@@ -63,6 +70,8 @@ bool ReadChunks(std::span<const std::uint8_t> data, SimplePng& png) {
                 bytes[12] != 0) {
                 return false;
             }
+            png.width = ReadU32BE(bytes.data());
+            png.height = ReadU32BE(bytes.data() + 4);
             png.channels = bytes[9] == 6 ? 4 : 3;
             seenHeader = true;
         } else if (*type == kIdat) {
@@ -82,9 +91,9 @@ bool ReadChunks(std::span<const std::uint8_t> data, SimplePng& png) {
     }
 }
 
-// Undoes one row's filter in place; `previous` is the row above, already
-// unfiltered, or null for the first row.
-bool Unfilter(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* previous,
+// Undoes one row's filter (0 to 4, checked by the caller) in place;
+// `previous` is the row above, already unfiltered, or null for the first row.
+void Unfilter(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* previous,
               std::size_t length, std::size_t pixelBytes) {
     const auto up = [&](std::size_t i) -> std::uint8_t {
         return previous != nullptr ? previous[i] : 0;
@@ -96,69 +105,76 @@ bool Unfilter(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* previo
         return i >= pixelBytes && previous != nullptr ? previous[i - pixelBytes] : 0;
     };
     switch (filter) {
-    case 0:
-        return true;
+    case 0: // None
+        return;
     case 1:
         for (std::size_t i = pixelBytes; i < length; ++i) {
             row[i] = static_cast<std::uint8_t>(row[i] + row[i - pixelBytes]);
         }
-        return true;
+        return;
     case 2:
         if (previous != nullptr) {
             for (std::size_t i = 0; i < length; ++i) {
                 row[i] = static_cast<std::uint8_t>(row[i] + previous[i]);
             }
         }
-        return true;
+        return;
     case 3:
         for (std::size_t i = 0; i < length; ++i) {
             row[i] = static_cast<std::uint8_t>(row[i] + ((left(i) + up(i)) >> 1));
         }
-        return true;
+        return;
     case 4:
         for (std::size_t i = 0; i < length; ++i) {
             row[i] = static_cast<std::uint8_t>(row[i] + PngPaeth(left(i), up(i), upLeft(i)));
         }
-        return true;
-    default:
-        return false;
+        return;
     }
 }
 
 } // namespace
 
-InflatePathResult DecodeWithInflatePath(std::span<const std::uint8_t> data, PictureSize size,
-                                        Bgra8Image& out) {
+std::optional<DecodeError> DecodeWithInflatePath(std::span<const std::uint8_t> data,
+                                                 FrameAllocator& frames) {
     SimplePng png;
-    if (data.size() < kSignatureSize || !ReadChunks(data, png)) {
-        return InflatePathResult::LeftToLibpng;
+    if (data.size() < kSignatureSize || !ReadChunks(data, png) || png.width == 0 ||
+        png.height == 0 || !WithinPixelLimits(png.width, png.height)) {
+        return std::nullopt;
     }
-    const std::size_t rowBytes = std::size_t{size.width} * png.channels;
+    const std::size_t rowBytes = std::size_t{png.width} * png.channels;
     const std::size_t stride = rowBytes + 1; // each row starts with its filter byte
-    std::vector<std::uint8_t> raw(stride * size.height);
+    std::vector<std::uint8_t> raw(stride * png.height);
     const std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(
         libdeflate_alloc_decompressor());
     if (decompressor == nullptr) {
-        return InflatePathResult::LeftToLibpng;
+        return std::nullopt;
     }
     std::size_t produced = 0;
     if (libdeflate_zlib_decompress(decompressor.get(), png.imageData.data(), png.imageData.size(),
                                    raw.data(), raw.size(), &produced) != LIBDEFLATE_SUCCESS ||
         produced != raw.size()) {
-        return InflatePathResult::LeftToLibpng;
+        return std::nullopt;
     }
-    if (AllocateBgra(size.width, size.height, out) != DecodeError::None) {
-        return InflatePathResult::LeftToLibpng;
+    // Every filter byte is checked before the frame exists, so that a file
+    // this path doubts is still wholly libpng's.
+    for (std::size_t y = 0; y < png.height; ++y) {
+        if (raw[y * stride] > 4) {
+            return std::nullopt;
+        }
+    }
+    FrameBuffer buffer;
+    if (const DecodeError added =
+            frames.Add({png.width, png.height, NativeLayout::Bgra32, {}}, buffer);
+        added != DecodeError::None) {
+        return added;
     }
     const std::uint8_t* previous = nullptr;
-    for (std::size_t y = 0; y < size.height; ++y) {
+    for (std::size_t y = 0; y < png.height; ++y) {
         std::uint8_t* row = raw.data() + y * stride;
-        if (!Unfilter(row[0], row + 1, previous, rowBytes, png.channels)) {
-            return InflatePathResult::LeftToLibpng;
-        }
+        Unfilter(row[0], row + 1, previous, rowBytes, png.channels);
         const std::uint8_t* source = row + 1;
-        std::uint8_t* target = out.pixels.data() + y * std::size_t{size.width} * 4;
-        for (std::size_t x = 0; x < size.width; ++x, source += png.channels, target += 4) {
+        std::uint8_t* target = buffer.scan0 + y * buffer.stride;
+        for (std::size_t x = 0; x < png.width; ++x, source += png.channels, target += 4) {
             target[0] = source[2];
             target[1] = source[1];
             target[2] = source[0];
@@ -166,7 +182,7 @@ InflatePathResult DecodeWithInflatePath(std::span<const std::uint8_t> data, Pict
         }
         previous = row + 1;
     }
-    return InflatePathResult::Decoded;
+    return DecodeError::None;
 }
 
-} // namespace vellumark::codecs
+} // namespace vellumark::codecs::native
