@@ -249,6 +249,19 @@ TEST_F(RegionTest, QueriesRefuseBadSurfacesAndBadNumbers) {
     ASSERT_EQ(GdipTransformRegion(region, huge), Ok);
     GpRect whole{};
     EXPECT_EQ(GdipGetRegionBoundsI(region, canvas.graphics, &whole), ValueOverflow);
+
+    // Finite fields whose far edge overflows a REAL: the region stays usable
+    // through transforms instead of carrying an infinity into Qt's booleans.
+    const GpRectF overflowing{-3e38F, 0.5F, -3e38F, 10};
+    GpRegion far = 0;
+    ASSERT_EQ(GdipCreateRegionRect(&overflowing, &far), Ok);
+    GpMatrix shrink = 0;
+    ASSERT_EQ(GdipCreateMatrix2(0.875F, 0, 0, 0.875F, 2, 2, &shrink), Ok);
+    EXPECT_EQ(GdipTransformRegion(far, shrink), Ok);
+    GpRectF farBounds{};
+    EXPECT_EQ(GdipGetRegionBounds(far, canvas.graphics, &farBounds), Ok);
+    EXPECT_TRUE(std::isfinite(farBounds.X) && std::isfinite(farBounds.Width));
+    EXPECT_EQ(GdipCombineRegionRegion(far, region, CombineModeXor), Ok);
 }
 
 // Little-endian region data: the header (size, checksum, version, children)

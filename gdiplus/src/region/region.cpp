@@ -39,10 +39,29 @@ QPainterPath atRealPrecision(QPainterPath path) {
     return path;
 }
 
+// Qt's path booleans crash on infinite coordinates (a rectangle whose far
+// edge overflows a REAL gets one), and a REAL holds nothing much larger, so
+// areas are held within this before any boolean sees them; NaN goes to 0.
+constexpr qreal kHeldCoordinate = 1099511627776.0; // 2^40
+
+QPainterPath heldInReach(QPainterPath path) {
+    const auto held = [](qreal value) {
+        return std::isnan(value) ? 0.0 : std::clamp(value, -kHeldCoordinate, kHeldCoordinate);
+    };
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (std::abs(e.x) > kHeldCoordinate || std::abs(e.y) > kHeldCoordinate || std::isnan(e.x) ||
+            std::isnan(e.y)) {
+            path.setElementPositionAt(i, held(e.x), held(e.y));
+        }
+    }
+    return path;
+}
+
 // Qt's simplified form drops zero-area pieces (a lone line, a sliver left
 // by a boolean), so an area-less path is an empty one.
 QPainterPath normalized(const QPainterPath& path) {
-    return atRealPrecision(path.simplified());
+    return atRealPrecision(heldInReach(path).simplified());
 }
 
 QPainterPath rectPath(const QRectF& rect) {
@@ -188,9 +207,9 @@ void Region::combine(const Region& other, GpCombineMode mode) {
     const bool givesOther = mode == CombineModeReplace ||
                             (mode == CombineModeIntersect && infinite_) ||
                             (mode == CombineModeUnion && isEmpty());
-    const bool givesThis = (mode == CombineModeIntersect && other.infinite_) ||
-                           ((mode == CombineModeUnion || mode == CombineModeExclude) &&
-                            other.isEmpty());
+    const bool givesThis =
+        (mode == CombineModeIntersect && other.infinite_) ||
+        ((mode == CombineModeUnion || mode == CombineModeExclude) && other.isEmpty());
     if (givesOther) {
         *this = other;
         return;
@@ -293,7 +312,7 @@ void Region::transform(const QTransform& matrix) {
     }
     if (!rects_ && matrix.type() <= QTransform::TxTranslate) {
         // A translated simplified area is still simplified.
-        path_ = atRealPrecision(matrix.map(path_));
+        path_ = atRealPrecision(heldInReach(matrix.map(path_)));
         return;
     }
     setArea(matrix.map(area()));
