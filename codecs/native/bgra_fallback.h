@@ -1,5 +1,5 @@
 // Pictures, or parts of them, with no stored layout worth keeping (run-length
-// bitmaps, icon entries) come from the picture-box decoders as 32-bit BGRA
+// bitmaps, icon entries) come from the DIB reader as 32-bit BGRA
 // and are copied into frames here.
 #pragma once
 

@@ -106,35 +106,39 @@ DecodeError ReadFrame(GifFileType* gif, const GraphicsControlBlock& control, std
     return DecodeError::None;
 }
 
-// Reads frames up to the trailer, or only the first when `allFrames` is false.
-DecodeError ReadAnimation(GifFileType* gif, const GifMemoryInput& input, bool allFrames,
-                          Animation& animation) {
+// Reads frames up to the trailer, or only the first when `allFrames` is
+// false. A file cut short or damaged after its first whole frame keeps the
+// frames before the damage, as viewers show a partly downloaded animation;
+// limits still refuse the file.
+DecodeError ReadAnimation(GifFileType* gif, bool allFrames, Animation& animation) {
     std::uint64_t budget = kMaxTotalFrameBytes / 4;
     GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+    const auto damaged = [&] {
+        return animation.frames.empty() ? DecodeError::Malformed : DecodeError::None;
+    };
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(gif, &type) == GIF_ERROR) {
-            // A missing trailer after complete frames is common and harmless.
-            const bool atEnd = input.position == input.data.size();
-            return atEnd && !animation.frames.empty() ? DecodeError::None : DecodeError::Malformed;
+            return damaged();
         }
         switch (type) {
         case IMAGE_DESC_RECORD_TYPE:
             if (const DecodeError read = ReadFrame(gif, control, budget, animation);
-                read != DecodeError::None || !allFrames) {
-                return read;
+                read != DecodeError::None) {
+                return read == DecodeError::Malformed ? damaged() : read;
+            }
+            if (!allFrames) {
+                return DecodeError::None;
             }
             control = {DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
             break;
         case EXTENSION_RECORD_TYPE:
             if (!ReadExtension(gif, control, animation)) {
-                return DecodeError::Malformed;
+                return damaged();
             }
             break;
-        case TERMINATE_RECORD_TYPE:
-            return animation.frames.empty() ? DecodeError::Malformed : DecodeError::None;
-        default:
-            return DecodeError::Malformed;
+        default: // the trailer, or bytes that are no record
+            return damaged();
         }
     }
 }
@@ -257,7 +261,7 @@ DecodeError DecodeGif(std::span<const std::uint8_t> data, FrameSink& sink, Nativ
     Animation animation;
     animation.screenWidth = *width;
     animation.screenHeight = *height;
-    if (const DecodeError read = ReadAnimation(gif.get(), input, request.allFrames, animation);
+    if (const DecodeError read = ReadAnimation(gif.get(), request.allFrames, animation);
         read != DecodeError::None) {
         return read;
     }

@@ -158,9 +158,8 @@ NativeFrame ChooseLayout(Session& s, const Header& h, bool preferBgra) {
 }
 
 // Reads every row; `rowBytes` is what the frame's layout holds, which the
-// transformations must produce exactly. The chunks after the image data
-// are read only when `readEnd` asks for them.
-bool ReadRows(Session& s, std::vector<png_bytep>& rows, std::size_t rowBytes, bool readEnd) {
+// transformations must produce exactly.
+bool ReadRows(Session& s, std::vector<png_bytep>& rows, std::size_t rowBytes) {
     if (setjmp(png_jmpbuf(s.png))) {
         return false;
     }
@@ -170,10 +169,16 @@ bool ReadRows(Session& s, std::vector<png_bytep>& rows, std::size_t rowBytes, bo
         return false;
     }
     png_read_image(s.png, rows.data());
-    if (readEnd) {
-        png_read_end(s.png, s.info);
-    }
     return true;
+}
+
+// The chunks after the image data, for their metadata. A file cut short or
+// damaged there still has every row, so it keeps its picture.
+void ReadEnd(Session& s) {
+    if (setjmp(png_jmpbuf(s.png))) {
+        return;
+    }
+    png_read_end(s.png, s.info);
 }
 
 // Keywords with a published tag of their own; other text is not kept.
@@ -306,10 +311,11 @@ DecodeError DecodePng(std::span<const std::uint8_t> data, FrameSink& sink, Nativ
     for (std::uint32_t y = 0; y < header.height; ++y) {
         rows[y] = buffer.scan0 + y * buffer.stride;
     }
-    if (!ReadRows(s, rows, *rowBytes, request.metadata)) {
+    if (!ReadRows(s, rows, *rowBytes)) {
         return DecodeError::Malformed;
     }
     if (request.metadata) {
+        ReadEnd(s);
         ReadMetadata(s, out); // text chunks after the image data count too
     }
     return DecodeError::None;

@@ -256,17 +256,33 @@ TEST_F(DecodedImages, IconsHaveTheIconFormatAndEveryEntryAsAPage) {
 }
 
 TEST_F(DecodedImages, DamagedAndHostileFilesFailWithAStatus) {
+    const auto firstHalf = [](const std::vector<std::uint8_t>& whole) {
+        return std::vector<std::uint8_t>(whole.begin(),
+                                         whole.begin() + static_cast<long>(whole.size() / 2));
+    };
     const std::vector<std::uint8_t> wholes[] = {fixtures::MakeJpegWithExif(), fixtures::MakePng({}),
-                                                fixtures::MakeAnimatedGif(),
                                                 fixtures::MakeTwoPageTiff()};
     for (const auto& whole : wholes) {
-        const std::vector<std::uint8_t> half(whole.begin(),
-                                             whole.begin() + static_cast<long>(whole.size() / 2));
         GpStatus status = Ok;
-        const GpImage image = loadBytes(half, &status);
+        const GpImage image = loadBytes(firstHalf(whole), &status);
         EXPECT_EQ(status, OutOfMemory);
         EXPECT_EQ(image, 0u);
     }
+    // An animation cut short keeps the whole frames before the cut, as a
+    // viewer shows a partly downloaded one.
+    const std::vector<std::uint8_t> animation = fixtures::MakeAnimatedGif();
+    const GpImage whole = loadBytes(animation);
+    const GpImage partial = loadBytes(firstHalf(animation));
+    ASSERT_NE(whole, 0u);
+    ASSERT_NE(partial, 0u);
+    UINT wholeFrames = 0;
+    UINT partialFrames = 0;
+    EXPECT_EQ(GdipImageGetFrameCount(whole, &kTimeDimension, &wholeFrames), Ok);
+    EXPECT_EQ(GdipImageGetFrameCount(partial, &kTimeDimension, &partialFrames), Ok);
+    EXPECT_GE(partialFrames, 1u);
+    EXPECT_LT(partialFrames, wholeFrames);
+    GdipDisposeImage(whole);
+    GdipDisposeImage(partial);
     std::vector<std::uint8_t> huge = fixtures::MakePng({});
     fixtures::PutBE32(huge, 16, 100000);
     fixtures::PutBE32(huge, 20, 100000);

@@ -70,22 +70,29 @@ std::vector<Fixture> AllFixtures() {
     };
 }
 
-TEST(HostileNative, TruncatedFilesFail) {
+// A truncated file fails, except an animation cut after a whole frame: it
+// keeps the frames before the cut, as viewers show a partial download.
+TEST(HostileNative, TruncatedFilesFailOrKeepTheirWholeFrames) {
     for (const Fixture& fixture : AllFixtures()) {
         const Bytes whole = fixture.make();
         ASSERT_FALSE(whole.empty()) << fixture.name;
+        std::size_t wholeFrames = 0;
         {
             VectorSink sink;
             NativePicture picture;
             ASSERT_EQ(DecodeNative(whole, sink, picture), DecodeError::None) << fixture.name;
+            wholeFrames = picture.frames.size();
         }
         for (std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{7}, whole.size() / 3,
                                 whole.size() / 2, whole.size() - 13}) {
             const Bytes part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
             VectorSink sink;
             NativePicture picture;
-            EXPECT_NE(DecodeNative(part, sink, picture), DecodeError::None)
-                << fixture.name << " cut at " << cut;
+            const DecodeError error = DecodeNative(part, sink, picture);
+            if (error == DecodeError::None) {
+                EXPECT_GT(wholeFrames, 1u) << fixture.name << " cut at " << cut;
+                EXPECT_LT(picture.frames.size(), wholeFrames) << fixture.name << " cut at " << cut;
+            }
         }
     }
 }
