@@ -4,6 +4,7 @@
 #include "graphics/image_drawing.h"
 #include "graphics/surface_drawing.h"
 #include "image/bitmap.h"
+#include "metafile/classic_fields.h"
 #include "metafile/emf_player.h"
 #include "metafile/emf_plus_objects.h"
 #include "metafile/metafile.h"
@@ -285,6 +286,7 @@ Result<void> MetafilePlayer::clipWith(Graphics& surface, const Region& world, st
     }
     Region device = world;
     device.transform(surface.deviceTransform());
+    device.holdWithin(kFarDevice);
     recorded_.ownClip.combine(device, mode);
     applyClip(surface);
     return success();

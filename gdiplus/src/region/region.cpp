@@ -44,14 +44,13 @@ QPainterPath atRealPrecision(QPainterPath path) {
 // areas are held within this before any boolean sees them; NaN goes to 0.
 constexpr qreal kHeldCoordinate = 1099511627776.0; // 2^40
 
-QPainterPath heldInReach(QPainterPath path) {
-    const auto held = [](qreal value) {
-        return std::isnan(value) ? 0.0 : std::clamp(value, -kHeldCoordinate, kHeldCoordinate);
+QPainterPath heldInReach(QPainterPath path, qreal far = kHeldCoordinate) {
+    const auto held = [far](qreal value) {
+        return std::isnan(value) ? 0.0 : std::clamp(value, -far, far);
     };
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPainterPath::Element e = path.elementAt(i);
-        if (std::abs(e.x) > kHeldCoordinate || std::abs(e.y) > kHeldCoordinate || std::isnan(e.x) ||
-            std::isnan(e.y)) {
+        if (std::abs(e.x) > far || std::abs(e.y) > far || std::isnan(e.x) || std::isnan(e.y)) {
             path.setElementPositionAt(i, held(e.x), held(e.y));
         }
     }
@@ -316,6 +315,16 @@ void Region::transform(const QTransform& matrix) {
         return;
     }
     setArea(matrix.map(area()));
+}
+
+void Region::holdWithin(qreal far) {
+    if (infinite_ || rects_) {
+        return; // whole-unit rectangles are already within int range
+    }
+    const QRectF box = path_.boundingRect();
+    if (box.left() < -far || box.top() < -far || box.right() > far || box.bottom() > far) {
+        setArea(heldInReach(path_, far));
+    }
 }
 
 bool Region::equals(const Region& other) const {

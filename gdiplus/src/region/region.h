@@ -60,6 +60,9 @@ public:
     void combine(const Region& other, GpCombineMode mode);
     void translate(qreal dx, qreal dy);
     void transform(const QTransform& matrix);
+    // Moves every outline point beyond `far` on either axis back to it:
+    // device clips far off any surface, which Qt's booleans mishandle.
+    void holdWithin(qreal far);
 
     bool isInfinite() const { return infinite_; }
     bool isEmpty() const;
