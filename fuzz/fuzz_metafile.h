@@ -14,9 +14,11 @@
 #include <span>
 
 // Fontconfig, which text records start through Qt, keeps blocks it never
-// frees.
+// frees; Qt's path booleans (QPathClipper, inside simplified()) lose a block
+// on some degenerate clip outlines, inside Qt itself. The test programs
+// suppress both the same way.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:libQt6Gui.so\n";
 }
 
 namespace vellumark::fuzz {

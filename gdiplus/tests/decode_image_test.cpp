@@ -234,6 +234,45 @@ TEST_F(DecodedImages, BmpPcxAndTiffLoadInTheFormatTheirFileStores) {
     }
 }
 
+// A 32-bit entry keeps its alpha under the version-4 and version-5 bitmap
+// headers too, with plain or bit-field compression.
+TEST_F(DecodedImages, IconEntriesKeepAlphaUnderLaterBitmapHeaders) {
+    for (const std::uint32_t headerSize : {108u, 124u}) {
+        for (const std::uint32_t compression : {0u, 3u}) {
+            std::vector<std::uint8_t> entry(headerSize, 0);
+            const auto put32 = [&entry](std::size_t at, std::uint32_t value) {
+                for (int i = 0; i < 4; ++i) {
+                    entry[at + static_cast<std::size_t>(i)] =
+                        static_cast<std::uint8_t>(value >> (8 * i));
+                }
+            };
+            put32(0, headerSize);
+            put32(4, 2);              // width
+            put32(8, 2);              // height: one colour row and one mask row
+            put32(12, 1 | 32u << 16); // one plane, 32 bits
+            put32(16, compression);
+            put32(40, 0x00FF0000); // red, green, blue and alpha masks
+            put32(44, 0x0000FF00);
+            put32(48, 0x000000FF);
+            put32(52, 0xFF000000);
+            entry.insert(entry.end(), {10, 20, 30, 0x80, 40, 50, 60, 0x00});
+            entry.insert(entry.end(), 4, 0); // the AND mask row
+            std::vector<std::uint8_t> file = {0, 0, 1, 0, 1, 0, 2, 1, 0, 0, 1, 0, 32, 0};
+            const auto size = static_cast<std::uint32_t>(entry.size());
+            file.insert(file.end(), {static_cast<std::uint8_t>(size),
+                                     static_cast<std::uint8_t>(size >> 8), 0, 0, 22, 0, 0, 0});
+            file.insert(file.end(), entry.begin(), entry.end());
+            const GpImage icon = loadBytes(file);
+            ASSERT_NE(icon, 0u) << headerSize << " " << compression;
+            const std::vector<ARGB> pixels = argbPixels(icon);
+            ASSERT_EQ(pixels.size(), 2u);
+            EXPECT_EQ(pixels[0], 0x801E140Au) << headerSize << " " << compression;
+            EXPECT_EQ(pixels[1] >> 24, 0u) << headerSize << " " << compression;
+            GdipDisposeImage(icon);
+        }
+    }
+}
+
 TEST_F(DecodedImages, IconsHaveTheIconFormatAndEveryEntryAsAPage) {
     const GpImage icon = loadBytes(fixtures::MakeIcon({{16, 0xFF0000}, {32, 0x0000FF}}));
     ASSERT_NE(icon, 0u);

@@ -46,12 +46,6 @@ private:
 };
 
 // Bounds-checked little-endian reads; every read reports running out.
-// Coordinates this close to zero are zero. Qt's booleans lose whole slivers
-// of area where edges run through points of 1e-37 next to points of 1e5
-// (crossings computed from products that underflow), so such a record read
-// back would not give its region again.
-constexpr REAL kNegligibleCoordinate = 1e-10F;
-
 class Reader {
 public:
     explicit Reader(std::span<const std::uint8_t> data) : data_(data) {}
@@ -81,9 +75,6 @@ public:
             return false;
         }
         std::memcpy(&value, &bits, sizeof value);
-        if (std::abs(value) < kNegligibleCoordinate) {
-            value = 0; // see kNegligibleCoordinate
-        }
         return std::isfinite(value);
     }
     bool bytes(std::size_t count, std::span<const std::uint8_t>& out) {
