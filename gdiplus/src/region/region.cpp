@@ -29,14 +29,31 @@ bool isNearWholeUnit(qreal value) {
 
 // Points held at REAL precision, the precision of region data, so a
 // region read back from its own data is the same region, not one a
-// rounding away.
-QPainterPath atRealPrecision(QPainterPath path) {
+// rounding away. The outline is drawn again rather than edited in place:
+// points that round onto their neighbour leave no zero-length segment,
+// which a record could not carry and on which Qt's booleans would then
+// give the region read back another area.
+QPainterPath atRealPrecision(const QPainterPath& path) {
+    const auto real = [](qreal x, qreal y) {
+        return QPointF(static_cast<qreal>(static_cast<REAL>(x)),
+                       static_cast<qreal>(static_cast<REAL>(y)));
+    };
+    QPainterPath out;
+    out.setFillRule(path.fillRule());
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPainterPath::Element e = path.elementAt(i);
-        path.setElementPositionAt(i, static_cast<qreal>(static_cast<REAL>(e.x)),
-                                  static_cast<qreal>(static_cast<REAL>(e.y)));
+        if (e.isMoveTo()) {
+            out.moveTo(real(e.x, e.y));
+        } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
+            const QPainterPath::Element c2 = path.elementAt(i + 1);
+            const QPainterPath::Element end = path.elementAt(i + 2);
+            out.cubicTo(real(e.x, e.y), real(c2.x, c2.y), real(end.x, end.y));
+            i += 2;
+        } else {
+            out.lineTo(real(e.x, e.y));
+        }
     }
-    return path;
+    return out;
 }
 
 // Qt's path booleans crash on infinite coordinates (a rectangle whose far
