@@ -7,10 +7,9 @@
 
 #include "fuzz/fuzz_started_library.h"
 #include "gdiplus/gdiplus.h"
+#include "support/fake_stream.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <span>
 
 // Fontconfig, which text records start through Qt, keeps blocks it never
@@ -23,60 +22,6 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace vellumark::fuzz {
 
-// A read-only stream over the input.
-struct ByteStream {
-    IStream base{&kVtbl}; // first member: an IStream* to this is a ByteStream*
-    std::span<const std::uint8_t> bytes;
-    std::uint64_t position = 0;
-
-    explicit ByteStream(std::span<const std::uint8_t> content) : bytes(content) {}
-
-private:
-    static ByteStream& self(IStream* s) { return *reinterpret_cast<ByteStream*>(s); }
-    static int32_t queryInterface(IStream*, const GUID*, void** object) {
-        *object = nullptr;
-        return 1;
-    }
-    static uint32_t count(IStream*) { return 1; }
-    static int32_t read(IStream* s, void* buffer, uint32_t wanted, uint32_t* got) {
-        ByteStream& b = self(s);
-        const std::uint64_t left = b.position < b.bytes.size() ? b.bytes.size() - b.position : 0;
-        const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, wanted));
-        if (n > 0) {
-            std::memcpy(buffer, b.bytes.data() + b.position, n);
-        }
-        b.position += n;
-        *got = n;
-        return 0;
-    }
-    static int32_t write(IStream*, const void*, uint32_t, uint32_t* written) {
-        *written = 0;
-        return 1;
-    }
-    static int32_t seek(IStream* s, int64_t move, uint32_t origin, uint64_t* moved) {
-        ByteStream& b = self(s);
-        const std::int64_t from = origin == STREAM_SEEK_SET ? 0
-                                  : origin == STREAM_SEEK_CUR
-                                      ? static_cast<std::int64_t>(b.position)
-                                      : static_cast<std::int64_t>(b.bytes.size());
-        if (move < -from) {
-            return 1;
-        }
-        b.position = static_cast<std::uint64_t>(from + move);
-        if (moved != nullptr) {
-            *moved = b.position;
-        }
-        return 0;
-    }
-    static int32_t size(IStream* s, uint64_t* bytes) {
-        *bytes = self(s).bytes.size();
-        return 0;
-    }
-    static int32_t resize(IStream*, uint64_t) { return 1; }
-    static constexpr IStreamVtbl kVtbl{queryInterface, count, count, read,
-                                       write,          seek,  size,  resize};
-};
-
 inline BOOL playRecord(EmfPlusRecordType type, UINT flags, UINT size, const BYTE* data,
                        void* metafile) {
     (void)GdipPlayMetafileRecord(*static_cast<GpMetafile*>(metafile), type, flags, size, data);
@@ -86,13 +31,13 @@ inline BOOL playRecord(EmfPlusRecordType type, UINT flags, UINT size, const BYTE
 inline void playMetafile(std::span<const std::uint8_t> bytes) {
     vellumark::fuzz::StartLibraryOnce();
 
-    ByteStream headerStream(bytes);
+    gdiplus::testing::FakeStream headerStream({bytes.begin(), bytes.end()});
     MetafileHeader header{};
-    (void)GdipGetMetafileHeaderFromStream(&headerStream.base, &header);
+    (void)GdipGetMetafileHeaderFromStream(headerStream.stream(), &header);
 
-    ByteStream stream(bytes);
+    gdiplus::testing::FakeStream stream({bytes.begin(), bytes.end()});
     GpMetafile metafile = 0;
-    if (GdipCreateMetafileFromStream(&stream.base, &metafile) != Ok) {
+    if (GdipCreateMetafileFromStream(stream.stream(), &metafile) != Ok) {
         return;
     }
     (void)GdipGetMetafileHeaderFromMetafile(metafile, &header);
