@@ -1,12 +1,9 @@
 #include "core/handle_table.h"
 
-#include "core/limits.h"
-
 namespace vellumark::gdiplus {
 
 namespace {
 
-constexpr std::uint32_t kIndexMask = (1u << limits::kHandleIndexBits) - 1;
 constexpr std::uint32_t kMaxGeneration = (1u << (32 - limits::kHandleIndexBits)) - 1;
 
 GpHandle makeHandle(std::uint32_t index, std::uint32_t generation) {
@@ -30,31 +27,10 @@ Result<GpHandle> HandleTable::insert(std::unique_ptr<Object> object) {
         return Error{OutOfMemory, "handle table full"};
     }
     Slot& slot = slots_[index];
+    slot.kind = object->kind();
     slot.object = std::move(object);
     ++liveCount_;
     return makeHandle(index, slot.generation);
-}
-
-const HandleTable::Slot* HandleTable::liveSlot(GpHandle handle, ObjectKind wanted) const {
-    const std::uint32_t index = handle & kIndexMask;
-    const std::uint32_t generation = handle >> limits::kHandleIndexBits;
-    if (index == 0 || index >= slots_.size()) {
-        return nullptr;
-    }
-    const Slot& slot = slots_[index];
-    if (slot.object == nullptr || slot.generation != generation ||
-        !isKindOf(slot.object->kind(), wanted)) {
-        return nullptr;
-    }
-    return &slot;
-}
-
-Result<Object*> HandleTable::find(GpHandle handle, ObjectKind wanted) const {
-    const Slot* slot = liveSlot(handle, wanted);
-    if (slot == nullptr) {
-        return invalidArgument("no live object of that kind");
-    }
-    return slot->object.get();
 }
 
 Result<void> HandleTable::erase(GpHandle handle, ObjectKind wanted) {

@@ -11,6 +11,7 @@
 // callers can name.
 #pragma once
 
+#include "core/limits.h"
 #include "core/object.h"
 #include "core/result.h"
 #include "gdiplus/gdiplus.h"
@@ -29,7 +30,15 @@ public:
 
     // The live object behind `handle` if it is of kind (or family) `wanted`;
     // InvalidParameter for 0, a stale or made-up number, or another kind.
-    Result<Object*> find(GpHandle handle, ObjectKind wanted) const;
+    // Inline: every flat call starts here, and loops of single-pixel calls
+    // feel each nanosecond.
+    Result<Object*> find(GpHandle handle, ObjectKind wanted) const {
+        const Slot* slot = liveSlot(handle, wanted);
+        if (slot == nullptr) {
+            return invalidArgument("no live object of that kind");
+        }
+        return slot->object.get();
+    }
 
     template <typename T> Result<T*> find(GpHandle handle) const {
         Result<Object*> found = find(handle, T::kKind);
@@ -48,12 +57,29 @@ public:
     std::size_t liveCount() const { return liveCount_; }
 
 private:
+    static constexpr std::uint32_t kIndexMask = (1u << limits::kHandleIndexBits) - 1;
+
     struct Slot {
         std::unique_ptr<Object> object;
         std::uint32_t generation = 1;
+        // The object's kind, kept beside it: an object never changes kind,
+        // and a lookup then needs no virtual call.
+        ObjectKind kind = ObjectKind::Image;
     };
 
-    const Slot* liveSlot(GpHandle handle, ObjectKind wanted) const;
+    const Slot* liveSlot(GpHandle handle, ObjectKind wanted) const {
+        const std::uint32_t index = handle & kIndexMask;
+        const std::uint32_t generation = handle >> limits::kHandleIndexBits;
+        if (index == 0 || index >= slots_.size()) {
+            return nullptr;
+        }
+        const Slot& slot = slots_[index];
+        if (slot.object == nullptr || slot.generation != generation ||
+            !isKindOf(slot.kind, wanted)) {
+            return nullptr;
+        }
+        return &slot;
+    }
     void retire(std::uint32_t index);
 
     std::vector<Slot> slots_{1}; // slot 0 is the reserved "no handle" entry
