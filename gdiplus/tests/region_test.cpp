@@ -303,7 +303,17 @@ TEST_F(RegionTest, RegionDataRoundTripsEveryKindOfRegion) {
     const GpRectF farRect{-2, 0.5F, 30, -16777215.0F};
     ASSERT_EQ(GdipCreateRegionRect(&farRect, &far), Ok);
 
-    for (GpRegion original : {infinite, empty, rect, holed, curved, far}) {
+    // A shaped-window mask: 6,000 bands of one to three rectangles, far
+    // more outline than any path the reader would combine.
+    const GpRegion bands = rectRegion(0, 0, 1, 1);
+    for (INT row = 1; row < 6000; ++row) {
+        for (INT piece = 0; piece <= row % 3; ++piece) {
+            const GpRect run{(row * 37) % 500 + piece * 200, row, 5 + piece, 1};
+            ASSERT_EQ(GdipCombineRegionRectI(bands, &run, CombineModeUnion), Ok);
+        }
+    }
+
+    for (GpRegion original : {infinite, empty, rect, holed, curved, far, bands}) {
         UINT size = 0;
         ASSERT_EQ(GdipGetRegionDataSize(original, &size), Ok);
         std::vector<BYTE> data(size);

@@ -2,6 +2,7 @@
 
 #include "core/qt_geometry.h"
 #include "path/path.h"
+#include "region/region_data_bands.h"
 #include "region/region_data_cost.h"
 
 #include <algorithm>
@@ -139,9 +140,10 @@ void writePath(Writer& out, const QPainterPath& area) {
 // they come, a combine node's two sides by index.
 struct ParsedNode {
     std::uint32_t type = 0;
-    QRectF rect;                // a rectangle node's
-    std::unique_ptr<Path> path; // a path node's
-    std::size_t left = 0;       // a combine node's sides
+    QRectF rect;                  // a rectangle node's
+    std::unique_ptr<Path> path;   // a path node's
+    std::optional<QRegion> bands; // a root path's rectangles, when in bands
+    std::size_t left = 0;         // a combine node's sides
     std::size_t right = 0;
     std::size_t parent = 0; // the root is its own
     int depth = 0;
@@ -164,7 +166,8 @@ public:
     int height() const { return height_; }
 
 private:
-    Result<std::unique_ptr<Path>> path();
+    // A path record of at most `pointLimit` points, all records included.
+    Result<std::unique_ptr<Path>> path(std::size_t pointLimit);
     void addOutline(ParsedNode& leaf);
     void addRectOutline(ParsedNode& leaf, const QRectF& rect);
     void addEdge(ParsedNode& leaf, const GpPointF& from, const GpPointF& to);
@@ -185,7 +188,7 @@ bool withinReach(double coordinate) {
     return std::abs(coordinate) <= region_data_limits::kMaxCoordinate;
 }
 
-Result<std::unique_ptr<Path>> TreeReader::path() {
+Result<std::unique_ptr<Path>> TreeReader::path(std::size_t pointLimit) {
     std::uint32_t length = 0;
     std::span<const std::uint8_t> body;
     if (!in_.u32(length) || !in_.bytes(length, body)) {
@@ -209,7 +212,7 @@ Result<std::unique_ptr<Path>> TreeReader::path() {
     if (count > record.left() / (pointBytes + 1)) {
         return malformed("more points than the record holds");
     }
-    if (count > region_data_limits::kMaxPathPoints - points_) {
+    if (count > pointLimit - points_) {
         return overLimits();
     }
     std::vector<GpPointF> points(count);
@@ -319,12 +322,26 @@ Result<std::size_t> TreeReader::node(std::size_t parent, int depth) {
         return index;
     }
     case kPathNode: {
-        Result<std::unique_ptr<Path>> read = path();
+        // Only a record that is one path can be rectangles in bands: below a
+        // combine node the path meets the booleans after all.
+        const bool alone = depth == 0;
+        Result<std::unique_ptr<Path>> read = path(alone ? region_data_limits::kMaxBandPathPoints
+                                                        : region_data_limits::kMaxPathPoints);
         if (!read) {
             return read.error();
         }
         ParsedNode& leaf = nodes_[index];
         leaf.path = std::move(*read);
+        if (alone) {
+            leaf.bands = bandRectangles(leaf.path->points(), leaf.path->types());
+            if (leaf.bands) {
+                return index;
+            }
+            // Otherwise the general limit holds, before the outline is drawn.
+            if (leaf.path->points().size() > region_data_limits::kMaxPathPoints) {
+                return overLimits();
+            }
+        }
         addOutline(leaf);
         points_ += leaf.edges;
         if (points_ > region_data_limits::kMaxPathPoints) {
@@ -419,7 +436,7 @@ Region build(std::vector<ParsedNode>& nodes, std::size_t index) {
     case kRectNode:
         return Region(node.rect);
     case kPathNode:
-        return Region(node.path->toPainterPath());
+        return node.bands ? Region(*node.bands) : Region(node.path->toPainterPath());
     case kEmptyNode: {
         Region empty;
         empty.setEmpty();

@@ -15,9 +15,12 @@
 // not read.
 //
 // Our regions write one leaf: infinite, empty, a rectangle, or the area's
-// outline as a path. Reading takes whole trees, within limits, so hostile
-// data gets InvalidParameter and never a deep recursion or minutes of path
-// booleans. The whole tree is read and weighed before any area is built.
+// outline as a path (for rectangle regions, their rectangles in bands).
+// Reading takes whole trees, within limits, so hostile data gets
+// InvalidParameter and never a deep recursion or minutes of path booleans.
+// The whole tree is read and weighed before any area is built; a record
+// that is one path of rectangles in bands needs no booleans and is read
+// within a larger limit of its own.
 #pragma once
 
 #include "core/result.h"
@@ -50,6 +53,10 @@ inline constexpr std::size_t kMaxNodes = 1024;
 // Points of all path records, each curve counted as the line pieces the
 // booleans flatten it into: what every estimate below counts from.
 inline constexpr std::size_t kMaxPathPoints = 16384;
+// Points of a record that is one path of whole-unit rectangles in bands
+// (region_data_bands.h), which is read without booleans: about 800,000
+// rectangles, a 32 MB record.
+inline constexpr std::size_t kMaxBandPathPoints = std::size_t{1} << 22;
 // Points where edges of the record's outlines (curves by their control
 // polygons) cross: 8192 is a 127-point star, read in 0.03 s.
 inline constexpr std::size_t kMaxCrossings = 8192;

@@ -155,6 +155,12 @@ std::vector<Seed> seeds() {
                        .record(),
                    tree});
 
+    // Rectangles in bands, as a region of whole-unit rectangles writes them.
+    QRegion mask(0, 0, 10, 2);
+    mask += QRect(14, 0, 3, 2);
+    mask += QRect(2, 5, 20, 1);
+    written("bands", Region(mask));
+
     const std::vector<GpPointF> corners = {{0, 0}, {20, 0}, {20, 10}, {-5, 15}};
     const std::vector<std::uint8_t> types = {PathPointTypeStart, PathPointTypeLine,
                                              PathPointTypeLine,
@@ -264,6 +270,25 @@ Bytes onePolygon(const std::vector<GpPointF>& points) {
     return RecordBuilder().polygon(points).record();
 }
 
+// One path of `rows` bands of `perRow` unit squares two units apart, as a
+// region of many rectangles writes them; with `outOfOrder`, the first two
+// bands change places.
+Bytes rectangleBands(int rows, int perRow, bool outOfOrder = false) {
+    std::vector<GpPointF> points;
+    std::vector<std::uint8_t> types;
+    for (int row = 0; row < rows; ++row) {
+        const int y = outOfOrder && row < 2 ? 1 - row : row;
+        for (int i = 0; i < perRow; ++i) {
+            const auto x = static_cast<REAL>(2 * i);
+            const auto top = static_cast<REAL>(y);
+            points.insert(points.end(), {{x, top}, {x + 1, top}, {x + 1, top + 1}, {x, top + 1}});
+            types.insert(types.end(), {PathPointTypeStart, PathPointTypeLine, PathPointTypeLine,
+                                       PathPointTypeLine | PathPointTypeCloseSubpath});
+        }
+    }
+    return RecordBuilder().path(points, types, true).record();
+}
+
 // One figure of `count` Bézier bumps side by side, each `width` units wide.
 Bytes curves(std::size_t count, REAL width) {
     std::vector<GpPointF> points = {{0, 0}};
@@ -349,6 +374,10 @@ TEST(RegionDataLimits, RecordsWithinTheLimitsReadAndRecordsBeyondThemAreRefused)
         {"edges side by side", stripes(512, true), stripes(4095, true)},
         {"edges side by side", stripes(512, true), stripes(4095, true)},
         {"combine work", zigzagUnions(4000, 3), zigzagUnions(4000, 63)},
+        // Rectangles in bands need no booleans: far more of them than of
+        // general outline, but not once out of band order.
+        {"rectangles in bands", rectangleBands(200, 100), rectangleBands(200, 100, true)},
+        {"points of rectangles in bands", rectangleBands(1024, 1024), rectangleBands(1025, 1024)},
         // Qt's booleans lost an area spanning 1e-20 to 1e35 to rounding.
         {"coordinates", RecordBuilder().rect(-16777216, 0, 16777216, 16777216).record(),
          onePolygon({{0, 0}, {1, 0}, {0, 16777218}})},
@@ -361,6 +390,36 @@ TEST(RegionDataLimits, RecordsWithinTheLimitsReadAndRecordsBeyondThemAreRefused)
         EXPECT_EQ(beyond.error().status, InvalidParameter) << c.what;
         EXPECT_EQ(beyond.error().why, kRegionDataOverLimits) << c.what;
     }
+}
+
+TEST(RegionDataRecords, RectanglesInBandsReadAsTheirArea) {
+    const std::uint8_t start = PathPointTypeStart;
+    const std::uint8_t line = PathPointTypeLine;
+    const std::uint8_t last = PathPointTypeLine | PathPointTypeCloseSubpath;
+    // Counter-clockwise with the first corner repeated, then clockwise.
+    const std::vector<GpPointF> points = {{0, 0}, {0, 2}, {4, 2}, {4, 0}, {0, 0},
+                                          {1, 3}, {6, 3}, {6, 5}, {1, 5}};
+    const std::vector<std::uint8_t> types = {start, line, line, line, last,
+                                             start, line, line, last};
+    QRegion expected(0, 0, 4, 2);
+    expected += QRect(1, 3, 5, 2);
+
+    const Result<Region> alone = decodeRegionData(RecordBuilder().path(points, types).record());
+    ASSERT_TRUE(alone) << alone.error().why;
+    ASSERT_NE(alone->rects(), nullptr);
+    EXPECT_EQ(*alone->rects(), expected);
+    // Below a combine node the same path goes through the booleans, to the
+    // same area.
+    const Result<Region> combined = decodeRegionData(
+        RecordBuilder().combine(CombineModeUnion).path(points, types).empty().record());
+    ASSERT_TRUE(combined) << combined.error().why;
+    EXPECT_TRUE(combined->equals(Region(expected)));
+
+    // Four corners that fold back along a line enclose nothing.
+    const Result<Region> folded = decodeRegionData(
+        RecordBuilder().path({{0, 0}, {5, 0}, {5, 3}, {5, 0}}, {start, line, line, last}).record());
+    ASSERT_TRUE(folded) << folded.error().why;
+    EXPECT_TRUE(folded->isEmpty());
 }
 
 TEST(RegionDataLimits, MalformedDataIsNotMistakenForDataOverTheLimits) {
