@@ -10,6 +10,7 @@
 #include "support/fake_stream.h"
 #include "support/started_library.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -136,6 +137,107 @@ TEST_F(Metafiles, AHandMadeEmfPlusFileLoadsAsAMetafileImageAndDraws) {
     EXPECT_EQ(canvas.at(5, 5), kRed);
     EXPECT_EQ(canvas.at(0, 0), kClear);
     EXPECT_EQ(canvas.at(6, 6), kClear);
+}
+
+// One piece of an object split over several EmfPlusObject records: the
+// continue flag, the object's total size, then this piece's size and bytes.
+std::vector<std::uint8_t> objectPiece(std::uint16_t flags, std::size_t total,
+                                      const std::vector<std::uint8_t>& piece) {
+    const std::size_t padded = (piece.size() + 3) / 4 * 4;
+    LittleEndian out;
+    out.u16(0x4008).u16(flags | 0x8000).u32(static_cast<std::uint32_t>(16 + padded));
+    out.u32(static_cast<std::uint32_t>(total)).u32(static_cast<std::uint32_t>(piece.size()));
+    out.append(piece).bytes.resize(16 + padded, 0);
+    return out.bytes;
+}
+
+TEST_F(Metafiles, ObjectsSplitOverSeveralRecordsAreJoined) {
+    // Path object 2: the square (1, 1) to (6, 6), 48 bytes in pieces of 20,
+    // 20 and 8; filling it paints red.
+    LittleEndian square;
+    square.u32(0xDBC01002).u32(4).u32(0);
+    for (const auto& [x, y] : {std::pair{1, 1}, {6, 1}, {6, 6}, {1, 6}}) {
+        square.f32(static_cast<float>(x)).f32(static_cast<float>(y));
+    }
+    square.u32(0x81010100); // Start, Line, Line, Line | CloseSubpath
+    const std::vector<std::uint8_t>& object = square.bytes;
+    ASSERT_EQ(object.size(), 48u);
+    const auto part = [&](std::size_t from, std::size_t to) {
+        return std::vector<std::uint8_t>(object.begin() + static_cast<std::ptrdiff_t>(from),
+                                         object.begin() + static_cast<std::ptrdiff_t>(to));
+    };
+    constexpr std::uint16_t kPath2 = 0x0300 | 2;
+    LittleEndian red;
+    red.u32(kRed);
+    const std::vector<std::uint8_t> fill = emfPlusRecord(0x4014, 0x8000 | 2, red.bytes);
+    const std::vector<std::uint8_t> otherObject = emfPlusRecord(0x4008, 0x0300 | 5, object);
+
+    struct Case {
+        const char* what;
+        std::vector<std::vector<std::uint8_t>> pieces;
+        bool painted;
+    };
+    const Case cases[] = {
+        {"the last piece without the flag",
+         {objectPiece(kPath2, 48, part(0, 20)), objectPiece(kPath2, 48, part(20, 40)),
+          emfPlusRecord(0x4008, kPath2, part(40, 48))},
+         true},
+        {"every piece flagged, complete at the total",
+         {objectPiece(kPath2, 48, part(0, 20)), objectPiece(kPath2, 48, part(20, 48))},
+         true},
+        {"pieces beyond the total",
+         {objectPiece(kPath2, 40, part(0, 20)), objectPiece(kPath2, 40, part(20, 48))},
+         false},
+        {"another object between the pieces",
+         {objectPiece(kPath2, 48, part(0, 20)), otherObject,
+          emfPlusRecord(0x4008, kPath2, part(20, 48))},
+         false},
+    };
+    for (const Case& c : cases) {
+        LittleEndian plus;
+        plus.append(emfPlusHeader(false));
+        for (const std::vector<std::uint8_t>& piece : c.pieces) {
+            plus.append(piece);
+        }
+        plus.append(fill).append(emfPlusRecord(0x4002, 0, {}));
+        const GpMetafile metafile = load(EmfFile().emfPlus(plus.bytes).bytes());
+        ASSERT_NE(metafile, 0u) << c.what;
+        Canvas canvas(20, 20);
+        // An object left undefined fails the fill that uses it.
+        EXPECT_EQ(GdipDrawImageRectI(canvas.graphics, metafile, 0, 0, 20, 20),
+                  c.painted ? Ok : InvalidParameter)
+            << c.what;
+        EXPECT_EQ(canvas.at(3, 3), c.painted ? kRed : kClear) << c.what;
+        EXPECT_EQ(canvas.at(8, 8), kClear) << c.what;
+        GdipDisposeImage(metafile);
+    }
+
+    // Enumeration reports a piece's data from the total size on, and a
+    // piece whose size runs past its record makes the file malformed.
+    LittleEndian plus;
+    plus.append(emfPlusHeader(false)).append(objectPiece(kPath2, 48, part(0, 20)));
+    plus.append(emfPlusRecord(0x4002, 0, {}));
+    const GpMetafile metafile = load(EmfFile().emfPlus(plus.bytes).bytes());
+    const Listing listing = list(metafile);
+    const auto found = std::find_if(listing.records.begin(), listing.records.end(),
+                                    [](const SeenRecord& r) { return r.type == 0x4008; });
+    ASSERT_NE(found, listing.records.end());
+    const SeenRecord& piece = *found;
+    EXPECT_EQ(piece.flags, 0x8000u | kPath2);
+    ASSERT_EQ(piece.size, 28u);
+    EXPECT_EQ(piece.data[0], 48);
+    EXPECT_EQ(piece.data[4], 20);
+    EXPECT_EQ(piece.data[8], object[0]);
+    GdipDisposeImage(metafile);
+
+    std::vector<std::uint8_t> overlong = objectPiece(kPath2, 48, part(0, 20));
+    overlong[12] = 21;
+    LittleEndian broken;
+    broken.append(emfPlusHeader(false)).append(overlong).append(emfPlusRecord(0x4002, 0, {}));
+    FakeStream stream(EmfFile().emfPlus(broken.bytes).bytes());
+    GpMetafile refused = 0;
+    EXPECT_EQ(GdipCreateMetafileFromStream(stream.stream(), &refused), GenericError);
+    EXPECT_EQ(refused, 0u);
 }
 
 TEST_F(Metafiles, EnumerationReportsEveryRecordInFileOrderAndStopsWhenAsked) {

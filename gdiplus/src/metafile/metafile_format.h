@@ -101,6 +101,9 @@ enum EmfPlusObjectType : std::uint8_t {
     kObjectImageAttributes = 8,
     kObjectCustomLineCap = 9,
 };
+// Flag of EmfPlusObject records: the object goes on in the next record
+// (continued_object.h).
+inline constexpr std::uint16_t kObjectContinues = 0x8000;
 // EMF+ object ids are 0 to 63.
 inline constexpr std::uint32_t kEmfPlusObjectSlots = 64;
 

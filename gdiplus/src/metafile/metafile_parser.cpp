@@ -62,9 +62,21 @@ Result<void> readEmfPlusRecords(Bytes file, std::size_t begin, std::size_t lengt
         const std::uint16_t type = u16At(file, at);
         const std::uint16_t flags = u16At(file, at + 2);
         const std::uint32_t size = u32At(file, at + 4);
-        const std::uint32_t dataSize = u32At(file, at + 8);
-        if (size < kEmfPlusRecordHeaderSize || size % 4 != 0 || size > end - at ||
-            dataSize > size - kEmfPlusRecordHeaderSize) {
+        if (size < kEmfPlusRecordHeaderSize || size % 4 != 0 || size > end - at) {
+            return malformed("EMF+ record size");
+        }
+        // A piece of a continued object has its object's total size before
+        // its data size; its data is reported from the total on.
+        const bool piece = type == kEmfPlusObject && (flags & kObjectContinues) != 0;
+        const std::size_t dataAt = at + (piece ? 8 : kEmfPlusRecordHeaderSize);
+        std::uint32_t dataSize = u32At(file, at + 8);
+        if (piece) {
+            constexpr std::uint32_t kPieceHeaderSize = 16;
+            if (size < kPieceHeaderSize || u32At(file, at + 12) > size - kPieceHeaderSize) {
+                return malformed("EMF+ object piece size");
+            }
+            dataSize = u32At(file, at + 12) + 8;
+        } else if (dataSize > size - kEmfPlusRecordHeaderSize) {
             return malformed("EMF+ record size");
         }
         if (type == kEmfPlusHeader && firstPayload && records.size() <= 1 && !header &&
@@ -74,8 +86,7 @@ Result<void> readEmfPlusRecords(Bytes file, std::size_t begin, std::size_t lengt
                                          u32At(file, data + 4), i32At(file, data + 8),
                                          i32At(file, data + 12)};
         }
-        records.push_back(Record{
-            type, flags, static_cast<std::uint32_t>(at + kEmfPlusRecordHeaderSize), dataSize});
+        records.push_back(Record{type, flags, static_cast<std::uint32_t>(dataAt), dataSize});
         at += size;
     }
     return success();

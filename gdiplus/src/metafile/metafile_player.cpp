@@ -196,11 +196,20 @@ template <typename T> Result<const T*> MetafilePlayer::slot(std::uint32_t id) co
     return malformed("record uses an object it has not defined");
 }
 
-Result<void> MetafilePlayer::defineObject(std::uint16_t flags, std::span<const std::uint8_t> data) {
+Result<void> MetafilePlayer::defineObject(std::uint16_t flags,
+                                          std::span<const std::uint8_t> record) {
     const std::uint8_t id = objectId(flags);
     if (id >= slots_.size()) {
         return malformed("object id out of range");
     }
+    Result<std::optional<std::span<const std::uint8_t>>> whole = continued_.take(flags, record);
+    if (!whole) {
+        return whole.error();
+    }
+    if (!*whole) {
+        return success(); // the object goes on in the next record
+    }
+    const std::span<const std::uint8_t> data = **whole;
     switch ((flags >> 8) & 0x7F) {
     case kObjectBrush: {
         Result<std::unique_ptr<Brush>> brush = readBrush(data);

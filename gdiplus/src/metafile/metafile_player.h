@@ -22,6 +22,7 @@
 #include "core/result.h"
 #include "graphics/graphics.h"
 #include "graphics/image_placement.h"
+#include "metafile/continued_object.h"
 #include "metafile/metafile_format.h"
 #include "pen/pen.h"
 #include "region/region.h"
@@ -110,6 +111,8 @@ private:
     REAL dpiY_;
     QRectF frame_;
     std::array<Slot, metafile::kEmfPlusObjectSlots> slots_;
+    // An object whose records are still coming.
+    metafile::ContinuedObject continued_;
     QTransform toDestination_;
     RecordedState recorded_;
     // By the recorded state number, in the order they were saved.
