@@ -362,6 +362,20 @@ TEST_F(PixelAccess, ALockedBitmapRefusesWhatWouldWorkBehindTheLock) {
     EXPECT_EQ(GdipSaveImageToStream(bitmap, stream.stream(), &kPngEncoder, nullptr), ObjectBusy);
     EXPECT_EQ(GdipImageRotateFlip(bitmap, Rotate90FlipNone), ObjectBusy);
     EXPECT_EQ(GdipDisposeImage(bitmap), ObjectBusy);
+    // Copies too: under a converted write lock they would copy the pixels
+    // as they were before it.
+    GpImage copy = 5;
+    EXPECT_EQ(GdipCloneImage(bitmap, &copy), ObjectBusy);
+    EXPECT_EQ(copy, 0u);
+    GpBitmap area = 5;
+    EXPECT_EQ(GdipCloneBitmapAreaI(0, 0, 2, 2, PixelFormat32bppARGB, bitmap, &area), ObjectBusy);
+    EXPECT_EQ(area, 0u);
+    GpImage thumbnail = 5;
+    EXPECT_EQ(GdipGetImageThumbnail(bitmap, 2, 2, &thumbnail, nullptr, nullptr), ObjectBusy);
+    EXPECT_EQ(thumbnail, 0u);
+    HBITMAP gdiBitmap = 5;
+    EXPECT_EQ(GdipCreateHBITMAPFromBitmap(bitmap, &gdiBitmap, 0), ObjectBusy);
+    EXPECT_EQ(gdiBitmap, 0u);
     // Queries that do not touch the pixels still answer.
     UINT width = 0;
     EXPECT_EQ(GdipGetImageWidth(bitmap, &width), Ok);

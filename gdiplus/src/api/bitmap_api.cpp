@@ -95,7 +95,7 @@ GpStatus toGdiObject(GpBitmap bitmap, std::uint32_t* out, GdiKind kind, ARGB bac
         *out = 0;
     }
     return onObject<Bitmap>(bitmap, [&](Bitmap& source) -> Result<void> {
-        if (auto checked = requirePointer(out); !checked) {
+        if (auto checked = allOf({requirePointer(out), source.refuseWhileLocked()}); !checked) {
             return checked;
         }
         Result<PixelSurface> copy = argbCopy(source, background);
@@ -219,7 +219,8 @@ GpStatus GdipCloneBitmapAreaI(INT x, INT y, INT width, INT height, PixelFormat f
                               GpBitmap srcBitmap, GpBitmap* dstBitmap) {
     clearOutput(dstBitmap);
     return onObject<Bitmap>(srcBitmap, [&](Bitmap& source, HandleTable& objects) -> Result<void> {
-        if (auto checked = requirePointer(dstBitmap); !checked) {
+        if (auto checked = allOf({requirePointer(dstBitmap), source.refuseWhileLocked()});
+            !checked) {
             return checked;
         }
         Result<px::PixelFormat> known = format == PixelFormatDontCare

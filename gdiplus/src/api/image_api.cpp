@@ -81,6 +81,12 @@ GpStatus GdipCloneImage(GpImage image, GpImage* cloneImage) {
         if (auto checked = requirePointer(cloneImage); !checked) {
             return checked;
         }
+        // A locked bitmap's pixels may be in the caller's hands.
+        if (Result<Bitmap*> bitmap = objects.find<Bitmap>(image); bitmap) {
+            if (Result<void> free = (*bitmap)->refuseWhileLocked(); !free) {
+                return free;
+            }
+        }
         return publish(objects, source.cloneImage(), cloneImage);
     });
 }
@@ -169,7 +175,8 @@ GpStatus GdipGetImageThumbnail(GpImage image, UINT thumbWidth, UINT thumbHeight,
             return objects.find(image, Image::kKind) ? Error{NotImplemented, "not raster"}
                                                      : source.error();
         }
-        if (auto checked = requirePointer(thumbImage); !checked) {
+        if (auto checked = allOf({requirePointer(thumbImage), (*source)->refuseWhileLocked()});
+            !checked) {
             return checked;
         }
         if (thumbWidth == 0 && thumbHeight == 0) {

@@ -72,8 +72,9 @@ public:
     Result<void> lockBits(const LockRequest& request, BitmapData& data);
     // WrongState when not locked, InvalidParameter for another record.
     Result<void> unlockBits(const BitmapData& data);
-    // ObjectBusy while locked: for drawing, saving, disposing, and changes
-    // of pixels, palette or frame.
+    // ObjectBusy while locked: for drawing, saving, disposing, copies
+    // (clones, thumbnails, GDI bitmaps and icons), and changes of pixels,
+    // palette or frame.
     Result<void> refuseWhileLocked() const;
 
 private:
