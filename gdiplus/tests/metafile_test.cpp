@@ -73,6 +73,17 @@ protected:
         return metafile;
     }
 
+    // Draws a 20 x 20 EMF+ file of `records` (after its header, before its
+    // end) one to one onto `canvas`; the draw's status.
+    GpStatus drawEmfPlus(const std::vector<std::uint8_t>& records, Canvas& canvas) {
+        LittleEndian plus;
+        plus.append(emfPlusHeader(false)).append(records).append(emfPlusRecord(0x4002, 0, {}));
+        const GpMetafile metafile = load(EmfFile().emfPlus(plus.bytes).bytes());
+        const GpStatus drawn = GdipDrawImageRectI(canvas.graphics, metafile, 0, 0, 20, 20);
+        GdipDisposeImage(metafile);
+        return drawn;
+    }
+
     Listing list(GpMetafile metafile, std::size_t stopAfter = SIZE_MAX) {
         Canvas canvas(8, 8);
         Listing listing;
@@ -194,22 +205,16 @@ TEST_F(Metafiles, ObjectsSplitOverSeveralRecordsAreJoined) {
          false},
     };
     for (const Case& c : cases) {
-        LittleEndian plus;
-        plus.append(emfPlusHeader(false));
+        LittleEndian records;
         for (const std::vector<std::uint8_t>& piece : c.pieces) {
-            plus.append(piece);
+            records.append(piece);
         }
-        plus.append(fill).append(emfPlusRecord(0x4002, 0, {}));
-        const GpMetafile metafile = load(EmfFile().emfPlus(plus.bytes).bytes());
-        ASSERT_NE(metafile, 0u) << c.what;
+        records.append(fill);
         Canvas canvas(20, 20);
         // An object left undefined fails the fill that uses it.
-        EXPECT_EQ(GdipDrawImageRectI(canvas.graphics, metafile, 0, 0, 20, 20),
-                  c.painted ? Ok : InvalidParameter)
-            << c.what;
+        EXPECT_EQ(drawEmfPlus(records.bytes, canvas), c.painted ? Ok : InvalidParameter) << c.what;
         EXPECT_EQ(canvas.at(3, 3), c.painted ? kRed : kClear) << c.what;
         EXPECT_EQ(canvas.at(8, 8), kClear) << c.what;
-        GdipDisposeImage(metafile);
     }
 
     // Enumeration reports a piece's data from the total size on, and a
@@ -238,6 +243,60 @@ TEST_F(Metafiles, ObjectsSplitOverSeveralRecordsAreJoined) {
     GpMetafile refused = 0;
     EXPECT_EQ(GdipCreateMetafileFromStream(stream.stream(), &refused), GenericError);
     EXPECT_EQ(refused, 0u);
+}
+
+TEST_F(Metafiles, BitmapObjectsInEveryStorageDrawThroughTheRectangleRecord) {
+    // Image object 1, a 2 x 2 red bitmap, drawn by EmfPlusDrawImage (16-bit
+    // destination rectangle) onto (4, 4, 8, 8).
+    const auto imageObject = [](std::uint32_t format, std::uint32_t stride, std::uint32_t storage,
+                                const std::vector<std::uint8_t>& bitmapData) {
+        LittleEndian object;
+        object.u32(0xDBC01002).u32(1); // version, bitmap
+        object.u32(2).u32(2).u32(stride).u32(format).u32(storage);
+        object.append(bitmapData);
+        return emfPlusRecord(0x4008, 0x0500 | 1, object.bytes);
+    };
+    LittleEndian rgb24; // two rows of two BGR pixels, padded to 8 bytes
+    for (int row = 0; row < 2; ++row) {
+        rgb24.u16(0x0000).u16(0x00FF).u16(0xFF00).u16(0);
+    }
+    LittleEndian indexed; // palette: flags, one entry; then rows of index 0
+    indexed.u32(0).u32(1).u32(kRed).u32(0).u32(0);
+    LittleEndian hugePalette;
+    hugePalette.u32(0).u32(300).u32(kRed).u32(0).u32(0);
+    std::vector<ARGB> redPixels(4, kRed);
+    const GpBitmap red = wrapArgb(redPixels, 2, 2);
+    const std::vector<std::uint8_t> png = pngOf(red);
+    GdipDisposeImage(red);
+
+    LittleEndian draw;
+    draw.u32(0xFFFFFFFF).u32(2).f32(0).f32(0).f32(2).f32(2); // no attributes, pixels, source
+    draw.u16(4).u16(4).u16(8).u16(8);
+    const std::vector<std::uint8_t> drawImage = emfPlusRecord(0x401A, 0x4000 | 1, draw.bytes);
+
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> object;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"24bppRGB pixels", imageObject(0x00021808, 8, 0, rgb24.bytes), true},
+        {"8bppIndexed pixels after their palette", imageObject(0x00030803, 4, 0, indexed.bytes),
+         true},
+        {"a compressed PNG", imageObject(0, 0, 1, png), true},
+        {"a palette larger than the format holds", imageObject(0x00030803, 4, 0, hugePalette.bytes),
+         false},
+        {"a compressed picture that is none", imageObject(0, 0, 1, {1, 2, 3, 4}), false},
+    };
+    for (const Case& c : cases) {
+        LittleEndian records;
+        records.append(c.object).append(drawImage);
+        Canvas canvas(20, 20);
+        EXPECT_EQ(drawEmfPlus(records.bytes, canvas), c.drawn ? Ok : InvalidParameter) << c.what;
+        EXPECT_EQ(canvas.at(8, 8), c.drawn ? kRed : kClear) << c.what;
+        EXPECT_EQ(canvas.at(2, 2), kClear) << c.what;
+        EXPECT_EQ(canvas.at(14, 14), kClear) << c.what;
+    }
 }
 
 TEST_F(Metafiles, EnumerationReportsEveryRecordInFileOrderAndStopsWhenAsked) {

@@ -2,13 +2,19 @@
 
 #include "brush/solid_fill.h"
 #include "brush/texture_fill.h"
+#include "gdiplus/pixels/pixel_format.h"
+#include "metafile/emf_plus_bitmap.h"
 #include "metafile/metafile_format.h"
 #include "region/region_data.h"
 
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 namespace vellumark::gdiplus::metafile {
+
+namespace px = pixels;
 
 namespace {
 
@@ -17,6 +23,7 @@ constexpr std::uint32_t kBrushTexture = 2;
 constexpr std::uint32_t kBrushTransformFlag = 0x02;
 constexpr std::uint32_t kImageBitmap = 1;
 constexpr std::uint32_t kBitmapPixels = 0;
+constexpr std::uint32_t kBitmapCompressed = 1;
 constexpr std::uint32_t kFormat32bppArgb = 0x0026200A;
 
 // Path point flags: C (16-bit integer points) and P (relative points) are
@@ -227,27 +234,51 @@ Result<QImage> readImage(Bytes data, std::size_t* consumed) {
     const std::int32_t stride = in.i32();
     const std::uint32_t format = in.u32();
     const std::uint32_t storage = in.u32();
-    if (in.failed() || width <= 0 || height <= 0 ||
-        std::uint64_t(width) * std::uint64_t(height) > kMaxImagePixels) {
-        return malformed("bitmap size");
+    if (in.failed()) {
+        return malformed("bitmap header");
     }
-    if (storage != kBitmapPixels || format != kFormat32bppArgb) {
-        return Error{NotImplemented, "EMF+ bitmap other than 32bppARGB pixels"};
+    if (storage == kBitmapCompressed) {
+        // The picture runs to the end of the object; its own header sizes it.
+        Result<QImage> picture = compressedBitmapPicture(in.rest(), kMaxImagePixels);
+        if (picture && consumed != nullptr) {
+            *consumed = data.size();
+        }
+        return picture;
     }
-    if (stride < width * 4 || !in.has(std::size_t(stride) * std::size_t(height))) {
+    if (storage != kBitmapPixels) {
+        return malformed("bitmap storage type");
+    }
+    const std::optional<px::PixelFormat> known =
+        px::ToPixelFormat(static_cast<std::int32_t>(format));
+    if (width <= 0 || height <= 0 ||
+        std::uint64_t(width) * std::uint64_t(height) > kMaxImagePixels || !known) {
+        return malformed("bitmap size or format");
+    }
+    const std::uint64_t rowBytes = (std::uint64_t(width) * px::BitsPerPixel(*known) + 7) / 8;
+    if (stride <= 0 || std::uint64_t(stride) < rowBytes) {
+        return malformed("bitmap stride");
+    }
+    // Indexed pixels come after their palette: style flags, count, colours.
+    std::vector<std::uint32_t> palette;
+    if (px::IsIndexed(*known)) {
+        in.u32();
+        const std::uint32_t count = in.u32();
+        if (in.failed() || count > px::PaletteCapacity(*known) || !in.has(std::size_t{count} * 4)) {
+            return malformed("bitmap palette");
+        }
+        palette.resize(count);
+        for (std::uint32_t& colour : palette) {
+            colour = in.u32();
+        }
+    }
+    const std::size_t pixelBytes = std::size_t(stride) * std::size_t(height);
+    if (!in.has(pixelBytes)) {
         return malformed("bitmap pixels past the record");
     }
-    QImage picture(width, height, QImage::Format_ARGB32);
-    if (picture.isNull()) {
-        return Error{OutOfMemory, "bitmap pixels"};
-    }
-    const Bytes pixels = in.rest();
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(picture.scanLine(y), pixels.data() + std::size_t(y) * std::size_t(stride),
-                    std::size_t(width) * 4);
-    }
-    if (consumed != nullptr) {
-        *consumed = in.position() + std::size_t(stride) * std::size_t(height);
+    Result<QImage> picture =
+        rawBitmapPicture(*known, width, height, std::size_t(stride), palette, in.rest());
+    if (picture && consumed != nullptr) {
+        *consumed = in.position() + pixelBytes;
     }
     return picture;
 }

@@ -331,7 +331,29 @@ Result<void> MetafilePlayer::drawImagePoints(Graphics& surface, std::uint16_t fl
             return malformed("image point");
         }
     }
-    Result<const QImage*> image = slot<QImage>(objectId(flags));
+    return placeImage(surface, objectId(flags), source, points);
+}
+
+Result<void> MetafilePlayer::drawImageRect(Graphics& surface, std::uint16_t flags,
+                                           std::span<const std::uint8_t> data) {
+    if (data.size() < 24) {
+        return malformed("image record");
+    }
+    const GpUnit unit = i32At(data, 4);
+    const QRectF source = rectAt(data, 8);
+    if (!finiteRect(source) || unit < UnitWorld || unit > UnitMillimeter) {
+        return malformed("image source rectangle");
+    }
+    Result<QRectF> destination = readOneRect(data, 24, flags);
+    if (!destination) {
+        return destination.error();
+    }
+    return placeImage(surface, objectId(flags), source, rectDestination(*destination));
+}
+
+Result<void> MetafilePlayer::placeImage(Graphics& surface, std::uint8_t imageId,
+                                        const QRectF& source, const DestinationPoints& points) {
+    Result<const QImage*> image = slot<QImage>(imageId);
     if (!image) {
         return image.error();
     }
@@ -445,6 +467,8 @@ Result<void> MetafilePlayer::playEmfPlus(Graphics& surface, std::uint16_t type, 
     }
     case kEmfPlusDrawImagePoints:
         return drawImagePoints(surface, flags, data);
+    case kEmfPlusDrawImage:
+        return drawImageRect(surface, flags, data);
     case kEmfPlusSetWorldTransform: {
         if (data.size() < 24) {
             return malformed("world transform record");

@@ -94,6 +94,11 @@ private:
                                         std::uint16_t flags) const;
     Result<void> drawImagePoints(Graphics& surface, std::uint16_t flags,
                                  std::span<const std::uint8_t> data);
+    Result<void> drawImageRect(Graphics& surface, std::uint16_t flags,
+                               std::span<const std::uint8_t> data);
+    // Draws image object `imageId`'s `source` area onto the three points.
+    Result<void> placeImage(Graphics& surface, std::uint8_t imageId, const QRectF& source,
+                            const DestinationPoints& points);
     // Sets the surface's world transform from the recorded one.
     void applyWorld(Graphics& surface);
 
