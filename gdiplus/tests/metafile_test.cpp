@@ -299,6 +299,59 @@ TEST_F(Metafiles, BitmapObjectsInEveryStorageDrawThroughTheRectangleRecord) {
     }
 }
 
+TEST_F(Metafiles, ThumbnailsTexturesAndSavedPicturesAreTheMetafilesDrawing) {
+    // 20 x 20 pixels, red over (1, 1) to (6, 6), transparent elsewhere.
+    const GpMetafile metafile = load(redSquareEmfPlus());
+    const auto pixel = [](GpImage image, INT x, INT y) {
+        ARGB colour = 0x12345678;
+        EXPECT_EQ(GdipBitmapGetPixel(image, x, y, &colour), Ok);
+        return colour;
+    };
+
+    GpImage thumbnail = 0;
+    ASSERT_EQ(GdipGetImageThumbnail(metafile, 10, 10, &thumbnail, nullptr, nullptr), Ok);
+    UINT width = 0;
+    EXPECT_EQ(GdipGetImageWidth(thumbnail, &width), Ok);
+    EXPECT_EQ(width, 10u);
+    EXPECT_EQ(pixel(thumbnail, 1, 1), kRed);
+    EXPECT_EQ(pixel(thumbnail, 7, 7), kClear);
+    GdipDisposeImage(thumbnail);
+
+    FakeStream png;
+    ASSERT_EQ(GdipSaveImageToStream(metafile, png.stream(), &kPngEncoder, nullptr), Ok);
+    FakeStream reading(png.bytes);
+    GpImage saved = 0;
+    ASSERT_EQ(GdipLoadImageFromStream(reading.stream(), &saved), Ok);
+    EXPECT_EQ(GdipGetImageWidth(saved, &width), Ok);
+    EXPECT_EQ(width, 20u);
+    EXPECT_EQ(pixel(saved, 3, 3), kRed);
+    EXPECT_EQ(pixel(saved, 10, 10), kClear);
+    GdipDisposeImage(saved);
+
+    GpTexture texture = 0;
+    ASSERT_EQ(GdipCreateTexture(metafile, WrapModeClamp, &texture), Ok);
+    Canvas canvas(20, 20);
+    ASSERT_EQ(GdipFillRectangleI(canvas.graphics, texture, 0, 0, 20, 20), Ok);
+    EXPECT_EQ(canvas.at(3, 3), kRed);
+    EXPECT_EQ(canvas.at(10, 10), kClear);
+    GdipDeleteBrush(texture);
+    GdipDisposeImage(metafile);
+
+    // A recording has no drawing yet.
+    GpImage early = 5;
+    GpGraphics surface = 0;
+    const GpRectF frame{0, 0, 10, 10};
+    GpMetafile open = 0;
+    ASSERT_EQ(
+        GdipRecordMetafile(0, EmfTypeEmfPlusOnly, &frame, MetafileFrameUnitPixel, nullptr, &open),
+        Ok);
+    ASSERT_EQ(GdipGetImageGraphicsContext(open, &surface), Ok);
+    EXPECT_EQ(GdipGetImageThumbnail(open, 4, 4, &early, nullptr, nullptr), WrongState);
+    EXPECT_EQ(early, 0u);
+    EXPECT_EQ(GdipDeleteGraphics(surface), Ok);
+    GdipDisposeImage(open);
+}
+
 TEST_F(Metafiles, EnumerationReportsEveryRecordInFileOrderAndStopsWhenAsked) {
     const GpMetafile metafile = load(redSquareEmfPlus(true));
     const Listing all = list(metafile);

@@ -1809,7 +1809,10 @@ GDIPAPI GpStatus GdipBitmapGetHistogramSize(HistogramFormat format, UINT* number
  * Windows metafiles (WMF, placeable or plain) load, record, enumerate and
  * play. A metafile is an image of type ImageTypeMetafile; its raw format is
  * ImageFormatEMF or ImageFormatWMF. GDI metafile handles name entries of the
- * library's GDI table (gdiplus/gdi.h). */
+ * library's GDI table (gdiplus/gdi.h). Where only pixels will do (thumbnails,
+ * textures, saving through an image encoder) a metafile is drawn at that
+ * size (its pixel size for textures and saves) onto transparent pixels; a
+ * record that fails to play fails the call. */
 
 typedef uint32_t HENHMETAFILE;
 typedef uint32_t HMETAFILE;

@@ -7,6 +7,7 @@
 #include "core/api_call.h"
 #include "core/stream_io.h"
 #include "image/bitmap.h"
+#include "metafile/metafile_raster.h"
 
 #include <cstring>
 
@@ -20,6 +21,7 @@ using vellumark::gdiplus::HandleTable;
 using vellumark::gdiplus::Image;
 using vellumark::gdiplus::invalidArgument;
 using vellumark::gdiplus::Property;
+using vellumark::gdiplus::rasterOf;
 using vellumark::gdiplus::Result;
 using vellumark::gdiplus::SaveSession;
 using vellumark::gdiplus::StreamRef;
@@ -43,12 +45,15 @@ Result<const CodecDescription*> encoderFor(const CLSID* clsid) {
     return codec;
 }
 
-Result<Bitmap*> rasterImage(Image& image) {
-    if (image.kind() != Bitmap::kKind) {
-        return Error{NotImplemented, "only raster images are encoded"};
+// The bitmap to encode: the image itself, or a metafile drawn at its pixel
+// size into `drawn`.
+Result<Bitmap*> rasterImage(Image& image, HandleTable& objects, GpImage handle,
+                            std::unique_ptr<Bitmap>& drawn) {
+    Result<Bitmap*> bitmap = rasterOf(objects, handle, image, drawn);
+    if (!bitmap) {
+        return bitmap;
     }
-    auto* bitmap = static_cast<Bitmap*>(&image);
-    if (Result<void> free = bitmap->refuseWhileLocked(); !free) {
+    if (Result<void> free = (*bitmap)->refuseWhileLocked(); !free) {
         return free.error();
     }
     return bitmap;
@@ -111,17 +116,18 @@ Result<SaveSession> beginSave(Bitmap& bitmap, const CLSID* clsid,
     return session;
 }
 
-// Writes the file and keeps the session, with copies of its frames, when it
-// begins a multi-frame file.
-Result<void> finishSave(Bitmap& bitmap, SaveSession session) {
+// Writes the file and keeps the session on the image saved (a metafile's,
+// not its drawing's), with copies of its frames, when it begins a
+// multi-frame file.
+Result<void> finishSave(Image& image, SaveSession session) {
     if (Result<void> written = session.write(); !written) {
         return written;
     }
     if (session.settings.saveFlag == EncoderValueMultiFrame && multiFrameCodec(*session.codec)) {
         session.keepOwnFrames();
-        bitmap.saveSession() = std::make_shared<SaveSession>(std::move(session));
+        image.saveSession() = std::make_shared<SaveSession>(std::move(session));
     } else {
-        bitmap.saveSession().reset();
+        image.saveSession().reset();
     }
     return success();
 }
@@ -233,11 +239,12 @@ GpStatus GdipGetEncoderParameterList(GpImage image, const CLSID* clsidEncoder, U
 
 GpStatus GdipSaveImageToStream(GpImage image, IStream* stream, const CLSID* clsidEncoder,
                                const EncoderParameters* encoderParams) {
-    return onObject<Image>(image, [&](Image& found) -> Result<void> {
+    return onObject<Image>(image, [&](Image& found, HandleTable& objects) -> Result<void> {
         if (auto checked = requirePointer(stream); !checked) {
             return checked;
         }
-        Result<Bitmap*> bitmap = rasterImage(found);
+        std::unique_ptr<Bitmap> drawn;
+        Result<Bitmap*> bitmap = rasterImage(found, objects, image, drawn);
         if (!bitmap) {
             return bitmap.error();
         }
@@ -251,18 +258,19 @@ GpStatus GdipSaveImageToStream(GpImage image, IStream* stream, const CLSID* clsi
         }
         session->stream = StreamRef(stream);
         session->streamStart = start;
-        return finishSave(**bitmap, std::move(*session));
+        return finishSave(found, std::move(*session));
     });
 }
 
 GpStatus GdipSaveImageToFile(GpImage image, const WCHAR* filename, const CLSID* clsidEncoder,
                              const EncoderParameters* encoderParams) {
-    return onObject<Image>(image, [&](Image& found) -> Result<void> {
+    return onObject<Image>(image, [&](Image& found, HandleTable& objects) -> Result<void> {
         Result<std::string> path = gp::utf8FileName(filename);
         if (!path) {
             return path.error();
         }
-        Result<Bitmap*> bitmap = rasterImage(found);
+        std::unique_ptr<Bitmap> drawn;
+        Result<Bitmap*> bitmap = rasterImage(found, objects, image, drawn);
         if (!bitmap) {
             return bitmap.error();
         }
@@ -271,7 +279,7 @@ GpStatus GdipSaveImageToFile(GpImage image, const WCHAR* filename, const CLSID* 
             return session.error();
         }
         session->path = std::move(*path);
-        return finishSave(**bitmap, std::move(*session));
+        return finishSave(found, std::move(*session));
     });
 }
 
@@ -289,7 +297,8 @@ GpStatus GdipSaveAddImage(GpImage image, GpImage newImage, const EncoderParamete
         if (!added) {
             return added.error();
         }
-        Result<Bitmap*> bitmap = rasterImage(**added);
+        std::unique_ptr<Bitmap> drawn;
+        Result<Bitmap*> bitmap = rasterImage(**added, objects, newImage, drawn);
         if (!bitmap) {
             return bitmap.error();
         }

@@ -4,6 +4,7 @@
 #include "core/api_call.h"
 #include "image/bitmap.h"
 #include "image/image_transform.h"
+#include "metafile/metafile_raster.h"
 
 #include <cstring>
 
@@ -13,6 +14,7 @@ using vellumark::gdiplus::HandleTable;
 using vellumark::gdiplus::Image;
 using vellumark::gdiplus::invalidArgument;
 using vellumark::gdiplus::PixelSurface;
+using vellumark::gdiplus::rasterizeMetafile;
 using vellumark::gdiplus::Result;
 using vellumark::gdiplus::success;
 using namespace vellumark::gdiplus::api;
@@ -170,12 +172,12 @@ GpStatus GdipGetImageThumbnail(GpImage image, UINT thumbWidth, UINT thumbHeight,
                                void* callbackData) {
     clearOutput(thumbImage);
     return guarded([&](HandleTable& objects) -> Result<void> {
-        Result<Bitmap*> source = objects.find<Bitmap>(image);
-        if (!source) {
-            return objects.find(image, Image::kKind) ? Error{NotImplemented, "not raster"}
-                                                     : source.error();
+        if (Result<Image*> found = objects.find<Image>(image); !found) {
+            return found.error();
         }
-        if (auto checked = allOf({requirePointer(thumbImage), (*source)->refuseWhileLocked()});
+        Result<Bitmap*> source = objects.find<Bitmap>(image);
+        if (auto checked = allOf(
+                {requirePointer(thumbImage), source ? (*source)->refuseWhileLocked() : success()});
             !checked) {
             return checked;
         }
@@ -187,6 +189,15 @@ GpStatus GdipGetImageThumbnail(GpImage image, UINT thumbWidth, UINT thumbHeight,
         }
         if (callback != nullptr && callback(callbackData) != 0) {
             return Error{Aborted, "the caller aborted"};
+        }
+        if (!source) {
+            // A metafile is drawn at the thumbnail's size.
+            Result<std::unique_ptr<Bitmap>> drawn =
+                rasterizeMetafile(objects, image, thumbWidth, thumbHeight);
+            if (!drawn) {
+                return drawn.error();
+            }
+            return publish(objects, std::move(*drawn), thumbImage);
         }
         Result<PixelSurface> scaled = gp::scaledCopy((*source)->pixels(), thumbWidth, thumbHeight);
         if (!scaled) {

@@ -6,6 +6,7 @@
 #include "graphics/texture_picture.h"
 #include "image/bitmap.h"
 #include "matrix/matrix.h"
+#include "metafile/metafile_raster.h"
 
 #include <QRect>
 #include <cmath>
@@ -15,6 +16,7 @@ using vellumark::gdiplus::Bitmap;
 using vellumark::gdiplus::bitmapFromPicture;
 using vellumark::gdiplus::Error;
 using vellumark::gdiplus::HandleTable;
+using vellumark::gdiplus::Image;
 using vellumark::gdiplus::ImageAttributes;
 using vellumark::gdiplus::invalidArgument;
 using vellumark::gdiplus::Matrix;
@@ -22,6 +24,7 @@ using vellumark::gdiplus::qtRect;
 using vellumark::gdiplus::qtRotation;
 using vellumark::gdiplus::qtScaling;
 using vellumark::gdiplus::qtTranslation;
+using vellumark::gdiplus::rasterOf;
 using vellumark::gdiplus::Result;
 using vellumark::gdiplus::success;
 using vellumark::gdiplus::TextureFill;
@@ -65,16 +68,24 @@ Result<QRect> pictureArea(const Bitmap& bitmap, std::optional<QRectF> requested)
 GpStatus createTexture(GpImage image, Result<GpWrapMode> wrapMode, std::optional<QRectF> area,
                        GpTexture* texture, const ImageAttributes* attributes = nullptr) {
     clearOutput(texture);
-    return onObject<Bitmap>(image, [&](Bitmap& bitmap, HandleTable& objects) -> Result<void> {
+    return onObject<Image>(image, [&](Image& found, HandleTable& objects) -> Result<void> {
         if (!wrapMode) {
             return wrapMode.error();
         }
+        if (auto checked = allOf({requirePointer(texture), requireWrapMode(*wrapMode)}); !checked) {
+            return checked;
+        }
+        // A metafile's texture is its drawing at its pixel size.
+        std::unique_ptr<Bitmap> drawn;
+        Result<Bitmap*> raster = rasterOf(objects, image, found, drawn);
+        if (!raster) {
+            return raster.error();
+        }
+        Bitmap& bitmap = **raster;
         // A locked bitmap's memory may be the caller's to write right now,
         // which a texture sharing it must never see.
-        if (auto checked = allOf(
-                {requirePointer(texture), requireWrapMode(*wrapMode), bitmap.refuseWhileLocked()});
-            !checked) {
-            return checked;
+        if (auto free = bitmap.refuseWhileLocked(); !free) {
+            return free;
         }
         Result<QRect> taken = pictureArea(bitmap, area);
         if (!taken) {

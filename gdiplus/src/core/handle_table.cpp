@@ -37,27 +37,34 @@ Result<void> HandleTable::erase(GpHandle handle, ObjectKind wanted) {
     if (liveSlot(handle, wanted) == nullptr) {
         return invalidArgument("no live object of that kind");
     }
-    retire(handle & kIndexMask);
+    // The handle is stale before the destructor runs, so a destructor that
+    // looks it up again finds nothing.
+    vacate(handle & kIndexMask).reset();
     return success();
+}
+
+Result<std::unique_ptr<Object>> HandleTable::release(GpHandle handle, ObjectKind wanted) {
+    if (liveSlot(handle, wanted) == nullptr) {
+        return invalidArgument("no live object of that kind");
+    }
+    return vacate(handle & kIndexMask);
 }
 
 void HandleTable::clear() {
     for (std::uint32_t index = 1; index < slots_.size(); ++index) {
         if (slots_[index].object != nullptr) {
-            retire(index);
+            vacate(index).reset();
         }
     }
 }
 
-void HandleTable::retire(std::uint32_t index) {
+std::unique_ptr<Object> HandleTable::vacate(std::uint32_t index) {
     Slot& slot = slots_[index];
-    // Advance the generation before destroying, so a destructor that looks
-    // the handle up again already finds it stale.
     slot.generation = slot.generation == kMaxGeneration ? 1 : slot.generation + 1;
-    std::unique_ptr<Object> dying = std::move(slot.object);
+    std::unique_ptr<Object> leaving = std::move(slot.object);
     freeSlots_.push_back(index);
     --liveCount_;
-    dying.reset();
+    return leaving;
 }
 
 } // namespace vellumark::gdiplus

@@ -50,6 +50,10 @@ public:
 
     // Destroys the object if it is of kind (or family) `wanted`.
     Result<void> erase(GpHandle handle, ObjectKind wanted);
+    // Takes the object out of the table, for engine objects that were
+    // registered only so that handle-based code could work on them; the
+    // handle goes stale as on erase.
+    Result<std::unique_ptr<Object>> release(GpHandle handle, ObjectKind wanted);
 
     // Destroys every live object; all their handles go stale.
     void clear();
@@ -80,7 +84,8 @@ private:
         }
         return &slot;
     }
-    void retire(std::uint32_t index);
+    // Stales the slot's handle and frees the slot; the object is returned.
+    std::unique_ptr<Object> vacate(std::uint32_t index);
 
     std::vector<Slot> slots_{1}; // slot 0 is the reserved "no handle" entry
     std::deque<std::uint32_t> freeSlots_;
