@@ -245,6 +245,21 @@ TEST_F(Metafiles, ObjectsSplitOverSeveralRecordsAreJoined) {
     EXPECT_EQ(refused, 0u);
 }
 
+TEST_F(Metafiles, ARecordThatFailsCostsOnlyItselfAndIsReported) {
+    // A fill through path slot 7, which holds nothing, then a red square.
+    LittleEndian red;
+    red.u32(kRed);
+    LittleEndian square;
+    square.u32(kRed).u32(1).f32(1).f32(1).f32(5).f32(5);
+    LittleEndian records;
+    records.append(emfPlusRecord(0x4014, 0x8000 | 7, red.bytes));
+    records.append(emfPlusRecord(0x400A, 0x8000, square.bytes));
+    Canvas canvas(20, 20);
+    EXPECT_EQ(drawEmfPlus(records.bytes, canvas), InvalidParameter);
+    EXPECT_EQ(canvas.at(3, 3), kRed);
+    EXPECT_EQ(canvas.at(8, 8), kClear);
+}
+
 TEST_F(Metafiles, BitmapObjectsInEveryStorageDrawThroughTheRectangleRecord) {
     // Image object 1, a 2 x 2 red bitmap, drawn by EmfPlusDrawImage (16-bit
     // destination rectangle) onto (4, 4, 8, 8).

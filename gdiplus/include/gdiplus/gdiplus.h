@@ -1811,8 +1811,10 @@ GDIPAPI GpStatus GdipBitmapGetHistogramSize(HistogramFormat format, UINT* number
  * ImageFormatEMF or ImageFormatWMF. GDI metafile handles name entries of the
  * library's GDI table (gdiplus/gdi.h). Where only pixels will do (thumbnails,
  * textures, saving through an image encoder) a metafile is drawn at that
- * size (its pixel size for textures and saves) onto transparent pixels; a
- * record that fails to play fails the call. */
+ * size (its pixel size for textures and saves) onto transparent pixels.
+ * Drawing a metafile plays every record it can: a record that fails to play
+ * is skipped, and the call reports the first such failure (thumbnails,
+ * textures and saves then fail as a whole). */
 
 typedef uint32_t HENHMETAFILE;
 typedef uint32_t HMETAFILE;

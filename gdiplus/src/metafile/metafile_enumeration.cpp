@@ -116,9 +116,10 @@ Result<void> drawMetafile(HandleTable& objects, GpGraphics surface, GpMetafile m
         auto* c = static_cast<Context*>(opaque);
         Result<void> played = c->metafile->activePlayer()->play(
             type, flags, std::span<const std::uint8_t>(data, data == nullptr ? 0 : dataSize));
-        if (!played) {
+        // A record the player cannot draw costs that record, not the rest of
+        // the picture; the first failure is what the draw reports.
+        if (!played && *c->status) {
             *c->status = played;
-            return 0;
         }
         return 1;
     };

@@ -42,7 +42,8 @@ Result<void> enumerateMetafile(HandleTable& objects, GpGraphics surface, GpMetaf
                                const std::optional<QRectF>& source, EnumerateMetafileProc callback,
                                void* callbackData);
 
-// Plays the whole metafile the same way.
+// Plays the whole metafile the same way: every record, those after one that
+// fails included; the status of the first failure.
 Result<void> drawMetafile(HandleTable& objects, GpGraphics surface, GpMetafile metafile,
                           const DestinationPoints& destination,
                           const std::optional<QRectF>& source);

@@ -13,7 +13,7 @@ namespace vellumark::gdiplus {
 
 // A new 32bppARGB bitmap of width x height, transparent where the metafile
 // draws nothing, with the metafile's frame stretched over it and its
-// resolution. The first record that fails to play fails the whole picture.
+// resolution. A record that fails to play fails the whole picture.
 Result<std::unique_ptr<Bitmap>> rasterizeMetafile(HandleTable& objects, GpImage metafile,
                                                   std::uint32_t width, std::uint32_t height);
 
