@@ -3,12 +3,13 @@
 // format, with or without an area of interest, in place or into a new
 // bitmap, handing back auxiliary data that is whole or none at all.
 //
-// Input: effect index, width, height, format index, option bits (area of
+// Input: effect index (into publishedEffects()), width, height, format index, option bits (area of
 // interest, auxiliary data, into a new bitmap; the histogram format in the
 // high four), the area of interest (x, y, width, height as signed bytes),
 // how many histogram channels to give, then the parameter record (the size
 // the effect reports; red-eye areas follow it, four signed bytes each),
 // then the pixels, four bytes of ARGB each.
+#include "effect/effect.h"
 #include "fuzz/fuzz_started_library.h"
 #include "gdiplus/gdiplus.h"
 
@@ -23,20 +24,7 @@
 
 namespace {
 
-// The published effect GUIDs, in the order the input's first byte picks.
-constexpr std::array<GUID, 11> kEffects = {{
-    {0x633C80A4, 0x1843, 0x482B, {0x9E, 0xF2, 0xBE, 0x28, 0x34, 0xC5, 0xFD, 0xD4}},
-    {0x63CBF3EE, 0xC526, 0x402C, {0x8F, 0x71, 0x62, 0xC5, 0x40, 0xBF, 0x51, 0x42}},
-    {0x1077AF00, 0x2848, 0x4441, {0x94, 0x89, 0x44, 0xAD, 0x4C, 0x2D, 0x7A, 0x2C}},
-    {0x74D29D05, 0x69A4, 0x4266, {0x95, 0x49, 0x3C, 0xC5, 0x28, 0x36, 0xB6, 0x32}},
-    {0x718F2615, 0x7933, 0x40E3, {0xA5, 0x11, 0x5F, 0x68, 0xFE, 0x14, 0xDD, 0x74}},
-    {0xA7CE72A9, 0x0F7F, 0x40D7, {0xB3, 0xCC, 0xD0, 0xC0, 0x2D, 0x5C, 0x32, 0x12}},
-    {0xD3A1DBE1, 0x8EC4, 0x4C17, {0x9F, 0x4C, 0xEA, 0x97, 0xAD, 0x1C, 0x34, 0x3D}},
-    {0x8B2DD6C3, 0xEB07, 0x4D87, {0xA5, 0xF0, 0x71, 0x08, 0xE2, 0x6A, 0x9C, 0x5F}},
-    {0x99C354EC, 0x2A31, 0x4F3A, {0x8C, 0x34, 0x17, 0xA8, 0x03, 0xB3, 0x3A, 0x25}},
-    {0x537E597D, 0x251E, 0x48DA, {0x96, 0x64, 0x29, 0xCA, 0x49, 0x6B, 0x70, 0xF8}},
-    {0xDD6A0022, 0x58E4, 0x4A67, {0x9D, 0x9B, 0xD4, 0x8E, 0xB8, 0x81, 0xA5, 0x3D}},
-}};
+// publishedEffects() lists red-eye correction fourth.
 constexpr std::size_t kRedEye = 3;
 
 constexpr std::array<PixelFormat, 6> kFormats = {PixelFormat32bppARGB,   PixelFormat32bppPARGB,
@@ -94,7 +82,8 @@ void checkAuxData(GpStatus status, void* data, INT size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     vellumark::fuzz::StartLibraryOnce();
     Input in({data, size});
-    const std::size_t which = in.byte() % kEffects.size();
+    const std::span<const GUID> effects = vellumark::gdiplus::publishedEffects();
+    const std::size_t which = in.byte() % effects.size();
     const INT width = 1 + in.byte() % 16;
     const INT height = 1 + in.byte() % 16;
     const PixelFormat format = kFormats[in.byte() % kFormats.size()];
@@ -107,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t histogramChannels = 1 + in.byte() % 4;
 
     GpEffect effect = 0;
-    require(GdipCreateEffect(kEffects[which], &effect) == Ok);
+    require(GdipCreateEffect(effects[which], &effect) == Ok);
     UINT recordSize = 0;
     require(GdipGetEffectParameterSize(effect, &recordSize) == Ok && recordSize > 0);
     std::vector<std::uint8_t> record = in.bytes(recordSize);

@@ -12,6 +12,7 @@
 #include <cstring>
 
 using vellumark::gdiplus::Bitmap;
+using vellumark::gdiplus::bitmapOrDrawing;
 using vellumark::gdiplus::CodecDescription;
 using vellumark::gdiplus::CodecId;
 using vellumark::gdiplus::EncodeFrame;
@@ -21,7 +22,6 @@ using vellumark::gdiplus::HandleTable;
 using vellumark::gdiplus::Image;
 using vellumark::gdiplus::invalidArgument;
 using vellumark::gdiplus::Property;
-using vellumark::gdiplus::rasterOf;
 using vellumark::gdiplus::Result;
 using vellumark::gdiplus::SaveSession;
 using vellumark::gdiplus::StreamRef;
@@ -49,7 +49,7 @@ Result<const CodecDescription*> encoderFor(const CLSID* clsid) {
 // size into `drawn`.
 Result<Bitmap*> rasterImage(Image& image, HandleTable& objects, GpImage handle,
                             std::unique_ptr<Bitmap>& drawn) {
-    Result<Bitmap*> bitmap = rasterOf(objects, handle, image, drawn);
+    Result<Bitmap*> bitmap = bitmapOrDrawing(objects, handle, image, drawn);
     if (!bitmap) {
         return bitmap;
     }

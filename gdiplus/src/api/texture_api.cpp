@@ -14,6 +14,7 @@
 
 using vellumark::gdiplus::Bitmap;
 using vellumark::gdiplus::bitmapFromPicture;
+using vellumark::gdiplus::bitmapOrDrawing;
 using vellumark::gdiplus::Error;
 using vellumark::gdiplus::HandleTable;
 using vellumark::gdiplus::Image;
@@ -24,7 +25,6 @@ using vellumark::gdiplus::qtRect;
 using vellumark::gdiplus::qtRotation;
 using vellumark::gdiplus::qtScaling;
 using vellumark::gdiplus::qtTranslation;
-using vellumark::gdiplus::rasterOf;
 using vellumark::gdiplus::Result;
 using vellumark::gdiplus::success;
 using vellumark::gdiplus::TextureFill;
@@ -77,7 +77,7 @@ GpStatus createTexture(GpImage image, Result<GpWrapMode> wrapMode, std::optional
         }
         // A metafile's texture is its drawing at its pixel size.
         std::unique_ptr<Bitmap> drawn;
-        Result<Bitmap*> raster = rasterOf(objects, image, found, drawn);
+        Result<Bitmap*> raster = bitmapOrDrawing(objects, image, found, drawn);
         if (!raster) {
             return raster.error();
         }

@@ -56,5 +56,9 @@ protected:
 
 // The effect of a published GUID; InvalidParameter for any other.
 Result<std::unique_ptr<Effect>> createEffect(const GUID& guid);
+// The published effect GUIDs, in this order: blur, sharpen, tint, red-eye
+// correction, colour matrix, colour lookup tables, brightness/contrast,
+// hue/saturation/lightness, levels, colour balance, colour curve.
+std::span<const GUID> publishedEffects();
 
 } // namespace vellumark::gdiplus

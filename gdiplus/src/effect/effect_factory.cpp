@@ -1,6 +1,8 @@
 #include "effect/effect_kinds.h"
 #include "image/image_guids.h"
 
+#include <array>
+#include <iterator>
 #include <utility>
 
 namespace vellumark::gdiplus {
@@ -13,7 +15,7 @@ struct EffectGuid {
 };
 
 // The published effect GUIDs.
-const EffectGuid kEffects[] = {
+constexpr EffectGuid kEffects[] = {
     {{0x633C80A4, 0x1843, 0x482B, {0x9E, 0xF2, 0xBE, 0x28, 0x34, 0xC5, 0xFD, 0xD4}},
      makeBlurEffect},
     {{0x63CBF3EE, 0xC526, 0x402C, {0x8F, 0x71, 0x62, 0xC5, 0x40, 0xBF, 0x51, 0x42}},
@@ -38,7 +40,20 @@ const EffectGuid kEffects[] = {
      makeColorCurveEffect},
 };
 
+constexpr std::array<GUID, std::size(kEffects)> guidsOf() {
+    std::array<GUID, std::size(kEffects)> guids{};
+    for (std::size_t i = 0; i < guids.size(); ++i) {
+        guids[i] = kEffects[i].guid;
+    }
+    return guids;
+}
+
 } // namespace
+
+std::span<const GUID> publishedEffects() {
+    static constexpr std::array<GUID, std::size(kEffects)> kGuids = guidsOf();
+    return kGuids;
+}
 
 Result<std::unique_ptr<Effect>> createEffect(const GUID& guid) {
     for (const EffectGuid& known : kEffects) {

@@ -2,7 +2,6 @@
 
 #include "core/limits.h"
 
-
 namespace vellumark::gdiplus::metafile {
 
 void ContinuedObject::drop() {

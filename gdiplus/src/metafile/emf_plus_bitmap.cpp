@@ -2,24 +2,15 @@
 
 #include "codec/image_decoder.h"
 #include "gdiplus/pixels/row_conversion.h"
-
-#include <cstring>
-#include <vector>
+#include "graphics/bitmap_raster.h"
+#include "graphics/raster_image.h"
 
 namespace vellumark::gdiplus::metafile {
-
-namespace {
-
-QImage argbPicture(int width, int height) {
-    return QImage(width, height, QImage::Format_ARGB32);
-}
-
-} // namespace
 
 Result<QImage> rawBitmapPicture(pixels::PixelFormat format, int width, int height,
                                 std::size_t stride, std::span<const std::uint32_t> palette,
                                 std::span<const std::uint8_t> pixels) {
-    QImage picture = argbPicture(width, height);
+    QImage picture(width, height, QImage::Format_ARGB32);
     if (picture.isNull()) {
         return Error{OutOfMemory, "bitmap pixels"};
     }
@@ -40,22 +31,12 @@ Result<QImage> compressedBitmapPicture(std::span<const std::uint8_t> encoded,
     if (!decoded) {
         return Error{InvalidParameter, "compressed bitmap not read"};
     }
-    const Bitmap& bitmap = **decoded;
-    const auto width = static_cast<int>(bitmap.width());
-    const auto height = static_cast<int>(bitmap.height());
+    Bitmap& bitmap = **decoded;
     if (std::uint64_t(bitmap.width()) * bitmap.height() > maxPixels) {
         return Error{InvalidParameter, "compressed bitmap size"};
     }
-    QImage picture = argbPicture(width, height);
-    if (picture.isNull()) {
-        return Error{OutOfMemory, "bitmap pixels"};
-    }
-    const std::vector<std::uint32_t> argb = bitmap.pixels().readArgb();
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(picture.scanLine(y), argb.data() + std::size_t(y) * std::size_t(width),
-                    std::size_t(width) * 4);
-    }
-    return picture;
+    return readArgb(rasterOf(bitmap), QRect(0, 0, static_cast<int>(bitmap.width()),
+                                            static_cast<int>(bitmap.height())));
 }
 
 } // namespace vellumark::gdiplus::metafile

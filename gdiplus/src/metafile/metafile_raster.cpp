@@ -18,16 +18,15 @@ Result<std::unique_ptr<Bitmap>> rasterizeMetafile(HandleTable& objects, GpImage 
     }
     const REAL dpiX = (*found)->dpiX();
     const REAL dpiY = (*found)->dpiY();
-    Result<PixelSurface> pixels =
-        PixelSurface::allocate(width, height, pixels::PixelFormat::Format32bppARGB);
-    if (!pixels) {
-        return pixels.error();
+    Result<std::unique_ptr<Bitmap>> canvas =
+        Bitmap::createBlank(width, height, pixels::PixelFormat::Format32bppARGB);
+    if (!canvas) {
+        return canvas;
     }
-    auto canvas = std::make_unique<Bitmap>(std::move(*pixels));
-    canvas->setResolution(dpiX, dpiY);
+    (*canvas)->setResolution(dpiX, dpiY);
     // The player finds its surface, and the surface its bitmap, by handle:
     // both are registered for the drawing only.
-    Result<GpHandle> canvasHandle = objects.insert(std::move(canvas));
+    Result<GpHandle> canvasHandle = objects.insert(std::move(*canvas));
     if (!canvasHandle) {
         return canvasHandle.error();
     }
@@ -50,8 +49,8 @@ Result<std::unique_ptr<Bitmap>> rasterizeMetafile(HandleTable& objects, GpImage 
     return std::unique_ptr<Bitmap>(static_cast<Bitmap*>(taken->release()));
 }
 
-Result<Bitmap*> rasterOf(HandleTable& objects, GpImage handle, Image& image,
-                         std::unique_ptr<Bitmap>& drawn) {
+Result<Bitmap*> bitmapOrDrawing(HandleTable& objects, GpImage handle, Image& image,
+                                std::unique_ptr<Bitmap>& drawn) {
     if (image.kind() == Bitmap::kKind) {
         return static_cast<Bitmap*>(&image);
     }

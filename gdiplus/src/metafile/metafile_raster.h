@@ -19,7 +19,7 @@ Result<std::unique_ptr<Bitmap>> rasterizeMetafile(HandleTable& objects, GpImage 
 
 // The pixels of the image behind `handle`: the bitmap itself, or the
 // metafile drawn at its pixel size into `drawn`, which keeps it.
-Result<Bitmap*> rasterOf(HandleTable& objects, GpImage handle, Image& image,
-                         std::unique_ptr<Bitmap>& drawn);
+Result<Bitmap*> bitmapOrDrawing(HandleTable& objects, GpImage handle, Image& image,
+                                std::unique_ptr<Bitmap>& drawn);
 
 } // namespace vellumark::gdiplus
