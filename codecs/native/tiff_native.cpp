@@ -93,8 +93,9 @@ void ReadResolution(TIFF* tiff, NativePicture& out) {
 }
 
 // A page the stored layouts can hold: bilevel, grey and palette pages of
-// 1, 4 or 8 bits as indexed; 16-bit grey and RGB as 48-bit, 16-bit RGB
-// with alpha as 64-bit. Strips only, samples interleaved.
+// 1, 4 or 8 bits as indexed; 8-bit grey or RGB with alpha as 32-bit ARGB,
+// premultiplied or not as stored; 16-bit grey and RGB as 48-bit, 16-bit
+// RGB with alpha as 64-bit. Strips only, samples interleaved.
 struct StoredPage {
     NativeLayout layout = NativeLayout::Bgr24;
     std::uint16_t photometric = 0;
@@ -125,6 +126,18 @@ std::optional<StoredPage> StoredPageOf(TIFF* tiff) {
         page.layout = page.bits == 1   ? NativeLayout::Indexed1
                       : page.bits == 4 ? NativeLayout::Indexed4
                                        : NativeLayout::Indexed8;
+        return page;
+    }
+    // Eight-bit pages with one alpha sample keep the alpha as stored:
+    // straight alpha stays straight (libtiff's RGBA reader would
+    // premultiply it, losing the colour of nearly transparent pixels).
+    const bool knownAlpha = extraCount == 1 && (extraKinds[0] == EXTRASAMPLE_ASSOCALPHA ||
+                                                extraKinds[0] == EXTRASAMPLE_UNASSALPHA);
+    if (page.bits == 8 && knownAlpha &&
+        ((page.photometric == PHOTOMETRIC_RGB && page.samples == 4) ||
+         (page.photometric == PHOTOMETRIC_MINISBLACK && page.samples == 2))) {
+        page.associatedAlpha = extraKinds[0] == EXTRASAMPLE_ASSOCALPHA;
+        page.layout = page.associatedAlpha ? NativeLayout::Pbgra32 : NativeLayout::Bgra32;
         return page;
     }
     if (page.bits != 16) {
@@ -179,10 +192,37 @@ bool PaletteOf(TIFF* tiff, const StoredPage& page, std::vector<std::uint32_t>& p
     return true;
 }
 
+// An eight-bit scan line with alpha (grey or RGB, then alpha) as B, G, R, A;
+// premultiplied colour above its alpha, which no such pixel can hold, is
+// held at the alpha.
+void WriteAlphaRow(const StoredPage& page, std::span<const std::uint8_t> line, std::uint32_t width,
+                   std::uint8_t* row) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+        const std::uint8_t* sample = line.data() + std::size_t{x} * page.samples;
+        const bool grey = page.samples == 2;
+        const std::uint8_t alpha = sample[page.samples - 1];
+        const std::uint8_t red = sample[0];
+        const std::uint8_t green = grey ? sample[0] : sample[1];
+        const std::uint8_t blue = grey ? sample[0] : sample[2];
+        const auto colour = [&](std::uint8_t v) {
+            return page.associatedAlpha ? std::min(v, alpha) : v;
+        };
+        std::uint8_t* pixel = row + std::size_t{x} * 4;
+        pixel[0] = colour(blue);
+        pixel[1] = colour(green);
+        pixel[2] = colour(red);
+        pixel[3] = alpha;
+    }
+}
+
 // One stored scan line (libtiff has put 16-bit samples in host order) as a
 // row of the page's layout.
 void WriteStoredRow(const StoredPage& page, std::span<const std::uint8_t> line, std::uint32_t width,
                     std::uint8_t* row) {
+    if (page.bits == 8 && page.samples > 1) {
+        WriteAlphaRow(page, line, width, row);
+        return;
+    }
     if (page.bits != 16) {
         std::memcpy(row, line.data(), *LayoutRowBytes(page.layout, width));
         return;
@@ -221,7 +261,7 @@ void WriteStoredRow(const StoredPage& page, std::span<const std::uint8_t> line, 
 DecodeError ReadStoredPage(TIFF* tiff, const StoredPage& page, std::uint32_t width,
                            std::uint32_t height, FrameAllocator& frames) {
     NativeFrame frame{width, height, page.layout, {}};
-    if (page.bits <= 8 && !PaletteOf(tiff, page, frame.palette)) {
+    if (page.samples == 1 && page.bits <= 8 && !PaletteOf(tiff, page, frame.palette)) {
         return DecodeError::Malformed;
     }
     const tmsize_t lineBytes = TIFFScanlineSize(tiff);

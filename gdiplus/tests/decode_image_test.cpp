@@ -217,6 +217,13 @@ TEST_F(DecodedImages, BmpPcxAndTiffLoadInTheFormatTheirFileStores) {
         {"tiff_rgb16",
          fixtures::MakeTiff({2, 16, 3, false, 1, {fixtures::Words16LE({0xFFFF, 0, 0})}, {}}),
          PixelFormat48bppRGB, 0, 0xFFFF0000, 0xFFFF0000},
+        // Straight alpha keeps the colour of a nearly transparent pixel.
+        {"tiff_rgba8",
+         fixtures::MakeTiff({2, 8, 4, false, 2, {{206, 95, 94, 3, 1, 2, 3, 255}}, {}}),
+         PixelFormat32bppARGB, 0, 0x03CE5F5E, 0xFF010203},
+        {"tiff_rgba8_associated",
+         fixtures::MakeTiff({2, 8, 4, true, 2, {{10, 20, 30, 255, 0, 0, 0, 0}}, {}}),
+         PixelFormat32bppPARGB, 0, 0xFF0A141E, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -61,7 +61,7 @@ TEST(TiffNative, PagesBecomeFramesWithTheFirstPagesResolution) {
     EXPECT_EQ(picture.frames[0].height, 4u);
     EXPECT_EQ(picture.frames[0].layout, NativeLayout::Bgr24);
     EXPECT_EQ(picture.frames[1].width, 3u);
-    EXPECT_EQ(picture.frames[1].layout, NativeLayout::Pbgra32);
+    EXPECT_EQ(picture.frames[1].layout, NativeLayout::Bgra32); // stored with straight alpha
     EXPECT_TRUE(picture.realDpi);
     EXPECT_DOUBLE_EQ(picture.dpiX, 150.0);
     // The fixture's first page holds byte i = i * 11 in B, G, R order.

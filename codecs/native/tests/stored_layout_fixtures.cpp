@@ -157,7 +157,8 @@ Bytes MakeTiff(const TiffFixture& fixture) {
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1u);
-    if (fixture.photometric == PHOTOMETRIC_RGB && fixture.samples == 4) {
+    if ((fixture.photometric == PHOTOMETRIC_RGB && fixture.samples == 4) ||
+        (fixture.photometric == PHOTOMETRIC_MINISBLACK && fixture.samples == 2)) {
         const std::uint16_t kind =
             fixture.associatedAlpha ? EXTRASAMPLE_ASSOCALPHA : EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &kind);

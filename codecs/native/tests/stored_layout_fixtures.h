@@ -47,7 +47,7 @@ struct TiffFixture {
     std::uint16_t photometric = 1; // 0 white is zero, 1 black is zero, 2 RGB, 3 palette
     std::uint16_t bits = 8;
     std::uint16_t samples = 1;
-    bool associatedAlpha = false; // the fourth sample of RGB pages
+    bool associatedAlpha = false; // the last sample of RGB pages of four and grey pages of two
     std::uint32_t width = 2;
     std::vector<Bytes> rows;           // samples as stored; 16-bit ones in host order
     std::vector<std::uint16_t> colour; // palette pages: red, green, blue maps one after another
