@@ -1,6 +1,6 @@
 #include "graphics/device_painter.h"
 
-#include "graphics/raster_image.h"
+#include "graphics/raster_painting.h"
 
 #include <QPainter>
 #include <array>
@@ -86,7 +86,7 @@ void DevicePainter::applyClip(QPainter& painter) const {
 
 // Runs `paint(QPainter&)` on the pixels in `bounds` (device pixels).
 template <typename Paint>
-Result<void> DevicePainter::paintArea(const QRectF& bounds, Paint&& paint) {
+Result<void> DevicePainter::paintArea(const QRectF& bounds, bool linearLight, Paint&& paint) {
     if (clip_.isEmpty()) {
         return success();
     }
@@ -104,27 +104,11 @@ Result<void> DevicePainter::paintArea(const QRectF& bounds, Paint&& paint) {
     }
     // Settings first: a clip path follows the anti-aliasing setting, so an
     // aliased surface gets a hard clip edge.
-    QImage native = wrapRaster(raster_);
-    if (!native.isNull()) {
-        QPainter painter(&native);
-        applySettings(painter, settings_);
-        painter.setClipRect(area);
-        applyClip(painter);
-        paint(painter);
-        return success();
-    }
-    Result<QImage> converted = readArgb(raster_, area);
-    if (!converted) {
-        return converted.error();
-    }
-    {
-        QPainter painter(&*converted);
-        painter.translate(-area.topLeft());
+    return paintOnRaster(raster_, area, linearLight, [&](QPainter& painter) {
         applySettings(painter, settings_);
         applyClip(painter);
         paint(painter);
-    }
-    return writeArgb(raster_, *converted, area);
+    });
 }
 
 Result<void> DevicePainter::fill(const QPainterPath& shape, const DevicePaint& paint) {
@@ -139,7 +123,7 @@ Result<void> DevicePainter::fill(const QPainterPath& shape, const DevicePaint& p
         painted = shape.intersected(*paint.extent);
         bounds = painted.boundingRect();
     }
-    return paintArea(bounds, [&](QPainter& painter) {
+    return paintArea(bounds, blendsInLinearLight(settings_), [&](QPainter& painter) {
         if (paint.extentRect) {
             painter.setClipRect(*paint.extentRect, Qt::IntersectClip);
         }
@@ -164,7 +148,7 @@ Result<void> DevicePainter::drawGlyphs(const std::vector<PlacedGlyphs>& glyphs,
     if (bounds.isEmpty()) {
         return success();
     }
-    return paintArea(bounds, [&](QPainter& painter) {
+    return paintArea(bounds, blendsInLinearLight(settings_), [&](QPainter& painter) {
         painter.setRenderHint(QPainter::Antialiasing, antialiased);
         painter.setRenderHint(QPainter::TextAntialiasing, antialiased);
         if (paint.extentRect) {
@@ -218,7 +202,7 @@ Result<void> DevicePainter::drawGlyphs(const std::vector<PlacedGlyphs>& glyphs,
 
 Result<void> DevicePainter::clear(ARGB color) {
     const QRectF everything(0, 0, raster_.width, raster_.height);
-    return paintArea(everything, [&](QPainter& painter) {
+    return paintArea(everything, false, [&](QPainter& painter) {
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(everything, QColor::fromRgba(color));
     });

@@ -1,6 +1,5 @@
-// Paints device-space shapes into a raster with QPainter. Formats Qt paints
-// natively are painted in place; for the others the touched rectangle is
-// converted to ARGB, painted and converted back.
+// Paints device-space shapes into a raster with QPainter, through
+// paintOnRaster (raster_painting.h).
 #pragma once
 
 #include "core/result.h"
@@ -41,7 +40,10 @@ public:
     Result<void> clear(ARGB color);
 
 private:
-    template <typename Paint> Result<void> paintArea(const QRectF& bounds, Paint&& paint);
+    // Under gamma-corrected compositing, `linearLight` blends what `paint`
+    // draws in linear light; clearing sets pixels and passes false.
+    template <typename Paint>
+    Result<void> paintArea(const QRectF& bounds, bool linearLight, Paint&& paint);
     void applyClip(QPainter& painter) const;
 
     RasterView raster_;

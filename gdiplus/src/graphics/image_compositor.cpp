@@ -1,18 +1,17 @@
 #include "graphics/image_compositor.h"
 
-#include "graphics/raster_image.h"
+#include "graphics/raster_painting.h"
 
 namespace vellumark::gdiplus {
 
 namespace {
 
-void prepare(QPainter& painter, const RenderSettings& settings, const Region& clip, qreal clipShift,
-             const QRect& area) {
+void prepare(QPainter& painter, const RenderSettings& settings, const Region& clip,
+             qreal clipShift) {
     painter.setRenderHint(QPainter::Antialiasing, settings.antialiased());
     painter.setCompositionMode(settings.compositingMode == CompositingModeSourceCopy
                                    ? QPainter::CompositionMode_Source
                                    : QPainter::CompositionMode_SourceOver);
-    painter.setClipRect(area);
     if (clip.isInfinite()) {
         return;
     }
@@ -31,24 +30,10 @@ Result<void> compositeOnto(const RasterView& raster, const RenderSettings& setti
     if (area.isEmpty() || clip.isEmpty()) {
         return success();
     }
-    QImage native = wrapRaster(raster);
-    if (!native.isNull()) {
-        QPainter painter(&native);
-        prepare(painter, settings, clip, clipShift, area);
+    return paintOnRaster(raster, area, blendsInLinearLight(settings), [&](QPainter& painter) {
+        prepare(painter, settings, clip, clipShift);
         paint(painter);
-        return success();
-    }
-    Result<QImage> converted = readArgb(raster, area);
-    if (!converted) {
-        return converted.error();
-    }
-    {
-        QPainter painter(&*converted);
-        painter.translate(-area.topLeft());
-        prepare(painter, settings, clip, clipShift, area);
-        paint(painter);
-    }
-    return writeArgb(raster, *converted, area);
+    });
 }
 
 } // namespace vellumark::gdiplus

@@ -1,7 +1,6 @@
-// Puts drawn pixels onto a surface's raster through a QPainter: the
-// compositing mode, anti-aliasing and the clip of the surface apply. Formats
-// Qt paints natively are painted in place; for the others the touched
-// rectangle is converted to ARGB, painted and converted back.
+// Puts drawn pixels onto a surface's raster through a QPainter
+// (paintOnRaster, raster_painting.h): the compositing mode and quality,
+// anti-aliasing and the clip of the surface apply.
 #pragma once
 
 #include "core/result.h"
