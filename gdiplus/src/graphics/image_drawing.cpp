@@ -1,5 +1,6 @@
 #include "graphics/image_drawing.h"
 
+#include "graphics/affine_sampler.h"
 #include "graphics/image_compositor.h"
 #include "graphics/image_edges.h"
 #include "graphics/image_resampler.h"
@@ -7,7 +8,6 @@
 #include "graphics/surface_raster.h"
 #include "graphics/texture_picture.h"
 
-#include <QPainterPath>
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
@@ -22,8 +22,6 @@ namespace {
 // (a pixel centre on a left or top edge is out), so outlines move one step
 // of its 1/64-pixel grid up and left, as shapes do.
 constexpr qreal kTieBreak = 1.0 / 64.0;
-// Pixels of edge around a picture that Qt samples bilinearly.
-constexpr int kEdgePad = 2;
 // Beyond this, device coordinates are far off any surface.
 constexpr qreal kFarAway = 1.0e9;
 
@@ -126,35 +124,9 @@ struct Placed {
     QImage picture;
     // Picture coordinates to device pixels (before the grid shift).
     QTransform toDevice;
+    // The drawn part of the picture, in picture coordinates.
+    QRectF drawn;
 };
-
-// Qt's transformed image painting: nearest neighbour, or bilinear over a
-// picture padded with what lies beyond its edges.
-Result<void> paintThroughQt(const RasterView& raster, const RenderSettings& settings,
-                            const Region& clip, const Placed& placed, const QPolygonF& outline,
-                            const QRect& touched, const EdgeMode& edges) {
-    const qreal shift = gridShift(settings);
-    const bool smooth = settings.interpolationMode != InterpolationModeNearestNeighbor;
-    QImage painted = placed.picture;
-    QTransform placement = placed.toDevice * QTransform::fromTranslate(shift, shift);
-    if (smooth) {
-        painted = paddedPicture(placed.picture.convertToFormat(QImage::Format_ARGB32_Premultiplied),
-                                kEdgePad, edges);
-        if (painted.isNull()) {
-            return Error{OutOfMemory, "no memory for the padded picture"};
-        }
-        placement = QTransform::fromTranslate(-kEdgePad, -kEdgePad) * placement;
-    }
-    QPainterPath cut;
-    cut.addPolygon(outline.translated(shift - kTieBreak, shift - kTieBreak));
-    cut.closeSubpath();
-    return compositeOnto(raster, settings, clip, shift - kTieBreak, touched, [&](QPainter& p) {
-        p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-        p.setClipPath(cut, Qt::IntersectClip);
-        p.setWorldTransform(placement, true);
-        p.drawImage(QPointF(0, 0), painted);
-    });
-}
 
 // The unused byte of 32bppRGB pixels may hold anything, while Qt's RGB32
 // wants 0xFF there: such a picture gets a copy with that byte set.
@@ -188,21 +160,35 @@ QImage readInPlace(const PixelSurface& pixels, const QRect& area) {
     return QImage(first, area.width(), area.height(), pixels.stride(), format);
 }
 
-bool resampledMode(GpInterpolationMode mode) {
-    return mode == InterpolationModeBicubic || mode == InterpolationModeHighQualityBilinear ||
+bool highQuality(GpInterpolationMode mode) {
+    return mode == InterpolationModeHighQualityBilinear ||
            mode == InterpolationModeHighQualityBicubic;
 }
 
 ResampleJob jobFor(GpInterpolationMode mode, const ImageDrawRequest& request,
                    const EdgeMode& edges) {
     ResampleJob job;
-    job.filter = mode == InterpolationModeHighQualityBilinear ? ResampleFilter::Triangle
-                                                              : ResampleFilter::Cubic;
-    job.prefilter = mode != InterpolationModeBicubic;
+    job.filter = mode == InterpolationModeNearestNeighbor ? ResampleFilter::Nearest
+                 : mode == InterpolationModeBilinear || mode == InterpolationModeHighQualityBilinear
+                     ? ResampleFilter::Triangle
+                     : ResampleFilter::Cubic;
+    job.prefilter = highQuality(mode);
     job.edges = edges;
     job.callback = request.callback;
     job.callbackData = request.callbackData;
     return job;
+}
+
+SampleFilter sampleFilterFor(ResampleFilter filter) {
+    switch (filter) {
+    case ResampleFilter::Nearest:
+        return SampleFilter::Nearest;
+    case ResampleFilter::Triangle:
+        return SampleFilter::Triangle;
+    case ResampleFilter::Cubic:
+        break;
+    }
+    return SampleFilter::Cubic;
 }
 
 // For a rotated or sheared placement in a high-quality mode: shrinks the
@@ -228,9 +214,10 @@ Result<Placed> prefiltered(const Placed& placed, GpInterpolationMode mode,
     if (!reduced) {
         return reduced.error();
     }
-    return Placed{*reduced,
-                  QTransform::fromScale(static_cast<qreal>(w) / rw, static_cast<qreal>(h) / rh) *
-                      placed.toDevice};
+    const QTransform toReduced =
+        QTransform::fromScale(static_cast<qreal>(rw) / w, static_cast<qreal>(rh) / h);
+    return Placed{*reduced, toReduced.inverted() * placed.toDevice,
+                  toReduced.mapRect(placed.drawn)};
 }
 
 } // namespace
@@ -299,7 +286,8 @@ Result<void> drawImage(const Graphics& surface, const HandleTable& objects, Bitm
     if (!taken) {
         return taken.error();
     }
-    Placed placed{opaqueAlpha(*taken), QTransform::fromTranslate(area.x(), area.y()) * toDevice};
+    Placed placed{opaqueAlpha(*taken), QTransform::fromTranslate(area.x(), area.y()) * toDevice,
+                  drawn.translated(-area.topLeft())};
     if (placed.picture.isNull()) {
         return Error{OutOfMemory, "no memory for the picture"};
     }
@@ -330,7 +318,7 @@ Result<void> drawImage(const Graphics& surface, const HandleTable& objects, Bitm
     }
 
     const GpInterpolationMode mode = settings.interpolationMode;
-    if (resampledMode(mode) && placed.toDevice.m12() == 0.0 && placed.toDevice.m21() == 0.0) {
+    if (placed.toDevice.m12() == 0.0 && placed.toDevice.m21() == 0.0) {
         ResampleJob job = jobFor(mode, request, edges);
         job.x = {placed.toDevice.m11(), placed.toDevice.dx() + shift};
         job.y = {placed.toDevice.m22(), placed.toDevice.dy() + shift};
@@ -347,15 +335,30 @@ Result<void> drawImage(const Graphics& surface, const HandleTable& objects, Bitm
         return compositeOnto(*raster, settings, clip, clipShift, job.output,
                              [&](QPainter& p) { p.drawImage(job.output.topLeft(), *resampled); });
     }
-    if (mode == InterpolationModeHighQualityBilinear ||
-        mode == InterpolationModeHighQualityBicubic) {
+
+    // Rotated or sheared: the high-quality modes shrink first, then every
+    // touched pixel is sampled with the mode's own filter.
+    if (highQuality(mode)) {
         Result<Placed> reduced = prefiltered(placed, mode, request, edges);
         if (!reduced) {
             return reduced.error();
         }
         placed = *reduced;
     }
-    return paintThroughQt(*raster, settings, clip, placed, outline, touched, edges);
+    AffineJob job;
+    job.filter = sampleFilterFor(jobFor(mode, request, edges).filter);
+    job.toDevice = placed.toDevice * QTransform::fromTranslate(shift, shift);
+    job.drawn = placed.drawn;
+    job.output = touched;
+    job.edges = edges;
+    job.callback = request.callback;
+    job.callbackData = request.callbackData;
+    Result<QImage> sampled = sampleAffine(placed.picture, job);
+    if (!sampled) {
+        return sampled.error();
+    }
+    return compositeOnto(*raster, settings, clip, clipShift, touched,
+                         [&](QPainter& p) { p.drawImage(touched.topLeft(), *sampled); });
 }
 
 Result<void> drawCachedBitmap(const Graphics& surface, const HandleTable& objects,

@@ -7,14 +7,14 @@
 //
 // Sampling: a placement that lands on whole device pixels unscaled (a
 // translation, a mirror or a quarter turn) copies pixels as they are, as
-// the library does; nearest-neighbour and bilinear go through Qt's
-// transformed image painting; bicubic and the high-quality modes, placed
-// without rotation or shear, through our own resampler (image_resampler.h).
-// Rotated or sheared, the high-quality modes are first prefiltered by that
-// resampler to about the size they land at and the rest is Qt's bilinear
-// painting, as is plain bicubic. Without half-pixel offset the surface's
-// pixel centres sit on integer coordinates, which moves the image half a
-// pixel onto Qt's grid, as it moves shapes.
+// the library does. Any other axis-aligned placement goes through our
+// separable resampler (image_resampler.h) with the surface's filter;
+// rotated or sheared ones through the point sampler (affine_sampler.h),
+// the high-quality modes first prefiltered by the resampler to about the
+// size they land at. Either way a device pixel is drawn when its centre
+// lands inside the source rectangle. Without half-pixel offset the
+// surface's pixel centres sit on integer coordinates, which moves the image
+// half a pixel onto Qt's grid, as it moves shapes.
 #pragma once
 
 #include "attributes/image_attributes.h"

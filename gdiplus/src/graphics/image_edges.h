@@ -26,8 +26,4 @@ int wrappedIndex(int i, int size, bool tile, bool flip);
 bool flipsX(GpWrapMode wrap);
 bool flipsY(GpWrapMode wrap);
 
-// The picture (premultiplied ARGB32) with `pad` more pixels on every side
-// holding what the wrap mode puts there; a null image when out of memory.
-QImage paddedPicture(const QImage& premultiplied, int pad, const EdgeMode& edges);
-
 } // namespace vellumark::gdiplus

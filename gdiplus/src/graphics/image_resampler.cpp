@@ -31,7 +31,7 @@ struct AxisTaps {
 
 double kernel(ResampleFilter filter, double t) {
     t = std::fabs(t);
-    if (filter == ResampleFilter::Triangle) {
+    if (filter != ResampleFilter::Cubic) {
         return t < 1.0 ? 1.0 - t : 0.0;
     }
     constexpr double a = -0.5;
@@ -49,11 +49,34 @@ AxisTaps axisTaps(const ResampleJob& job, const AxisPlacement& place, int first,
     AxisTaps axis;
     axis.pixels.resize(static_cast<std::size_t>(count));
     axis.lowest = size;
-    const double radius = job.filter == ResampleFilter::Triangle ? 1.0 : 2.0;
-    const double widen = job.prefilter ? std::max(1.0, 1.0 / std::fabs(place.scale)) : 1.0;
+    const double radius = job.filter == ResampleFilter::Cubic ? 2.0 : 1.0;
+    const bool nearest = job.filter == ResampleFilter::Nearest;
+    const double widen =
+        job.prefilter && !nearest ? std::max(1.0, 1.0 / std::fabs(place.scale)) : 1.0;
     const double reach = radius * widen;
     for (int o = 0; o < count; ++o) {
         const double centre = (first + o + 0.5 - place.offset) / place.scale;
+        if (nearest) {
+            Taps& taps = axis.pixels[static_cast<std::size_t>(o)];
+            taps.first = static_cast<int>(axis.indices.size());
+            // A centre on a pixel edge belongs to the pixel after it along
+            // the device axis, which is the one before it in a mirror.
+            const double pick = place.scale < 0.0 ? std::ceil(centre) - 1.0 : std::floor(centre);
+            const double under =
+                std::clamp(pick, -static_cast<double>(size), 2.0 * static_cast<double>(size));
+            const int index = wrappedIndex(static_cast<int>(under), size, tile, flip);
+            if (index < 0) {
+                taps.outside = 1.0F;
+                continue;
+            }
+            axis.indices.push_back(index);
+            axis.weights.push_back(1.0F);
+            axis.lowest = std::min(axis.lowest, index);
+            axis.highest = std::max(axis.highest, index);
+            taps.count = 1;
+            taps.inside = 1.0F;
+            continue;
+        }
         // Beyond one picture width on either side nothing new is sampled,
         // which bounds the taps of extreme reductions.
         const int from = std::max(static_cast<int>(std::floor(centre - 0.5 - reach)), -size);

@@ -1,13 +1,14 @@
-// Our own separable resampler, for the modes Qt's painter cannot give:
-// bicubic (Qt has no cubic filter at all) and the high-quality modes, which
-// prefilter when shrinking (the kernel widens by the reduction factor so
-// every source pixel counts; Qt's smooth transform is plain bilinear, which
-// skips pixels and aliases below half size). The cubic kernel is the usual
-// a = -0.5 one. Only an axis-aligned placement (scales and mirrors, no
-// rotation) is resampled here: it works one output row at a time, filtering
-// down the columns and then along the row, over the output pixels asked for
-// only, so the time follows the visible area and the source pixels those
-// need. Large outputs are split between two threads.
+// Our own separable resampler for every axis-aligned placement (scales
+// and mirrors, no rotation): nearest neighbour with the published pixel-
+// centre rule (Qt's misses the first row and column), bilinear, bicubic (Qt
+// has no cubic filter at all) and the high-quality modes, which prefilter
+// when shrinking (the kernel widens by the reduction factor so every source
+// pixel counts; Qt's smooth transform is plain bilinear, which skips pixels
+// and aliases below half size). The cubic kernel is the usual a = -0.5 one.
+// It works one output row at a time, filtering down the columns and then
+// along the row, over the output pixels asked for only, so the time follows
+// the visible area and the source pixels those need. Large outputs are
+// split between two threads.
 #pragma once
 
 #include "core/result.h"
@@ -19,7 +20,9 @@
 
 namespace vellumark::gdiplus {
 
-enum class ResampleFilter { Triangle, Cubic };
+// Nearest takes the pixel under each output pixel's centre (a centre on a
+// pixel edge takes the pixel after it); it is never prefiltered.
+enum class ResampleFilter { Nearest, Triangle, Cubic };
 
 // Device coordinate = scale * picture coordinate + offset along one axis,
 // both continuous with pixel i covering [i, i + 1); scale may be negative.

@@ -1,0 +1,152 @@
+#include "graphics/affine_sampler.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace vellumark::gdiplus {
+
+namespace {
+
+// Rows between two calls of the abort callback.
+constexpr int kRowsPerCallback = 32;
+
+double cubic(double t) {
+    constexpr double a = -0.5;
+    t = std::fabs(t);
+    if (t < 1.0) {
+        return ((a + 2.0) * t - (a + 3.0)) * t * t + 1.0;
+    }
+    if (t < 2.0) {
+        return (((t - 5.0) * t + 8.0) * t - 4.0) * a;
+    }
+    return 0.0;
+}
+
+// Up to four taps along one axis: the first picture index and its weights.
+struct AxisTaps {
+    int first = 0;
+    int count = 0;
+    std::array<float, 4> weights{};
+};
+
+AxisTaps tapsAt(SampleFilter filter, double position) {
+    AxisTaps taps;
+    switch (filter) {
+    case SampleFilter::Nearest:
+        taps.first = static_cast<int>(std::floor(position));
+        taps.count = 1;
+        taps.weights[0] = 1.0F;
+        break;
+    case SampleFilter::Triangle: {
+        const double u = position - 0.5;
+        const double base = std::floor(u);
+        const double f = u - base;
+        taps.first = static_cast<int>(base);
+        taps.count = 2;
+        taps.weights = {static_cast<float>(1.0 - f), static_cast<float>(f), 0.0F, 0.0F};
+        break;
+    }
+    case SampleFilter::Cubic: {
+        const double u = position - 0.5;
+        const double base = std::floor(u);
+        const double f = u - base;
+        taps.first = static_cast<int>(base) - 1;
+        taps.count = 4;
+        for (int k = 0; k < 4; ++k) {
+            taps.weights[static_cast<std::size_t>(k)] = static_cast<float>(cubic(f + 1.0 - k));
+        }
+        break;
+    }
+    }
+    return taps;
+}
+
+class PointSampler {
+public:
+    PointSampler(const QImage& premultiplied, const AffineJob& job)
+        : picture_(premultiplied), job_(job), tile_(job.edges.wrap != WrapModeClamp),
+          flipX_(flipsX(job.edges.wrap)), flipY_(flipsY(job.edges.wrap)),
+          clamp_(job.edges.premultipliedClamp()) {}
+
+    // The premultiplied colour at a picture point.
+    QRgb at(QPointF point) const {
+        const AxisTaps across = tapsAt(job_.filter, point.x());
+        const AxisTaps down = tapsAt(job_.filter, point.y());
+        std::array<float, 4> sum{};
+        for (int j = 0; j < down.count; ++j) {
+            const int row = wrappedIndex(down.first + j, picture_.height(), tile_, flipY_);
+            const auto* line =
+                row < 0 ? nullptr : reinterpret_cast<const QRgb*>(picture_.constScanLine(row));
+            for (int i = 0; i < across.count; ++i) {
+                const float w = down.weights[static_cast<std::size_t>(j)] *
+                                across.weights[static_cast<std::size_t>(i)];
+                const int column = wrappedIndex(across.first + i, picture_.width(), tile_, flipX_);
+                const QRgb pixel = line == nullptr || column < 0 ? clamp_ : line[column];
+                sum[0] += w * static_cast<float>(qBlue(pixel));
+                sum[1] += w * static_cast<float>(qGreen(pixel));
+                sum[2] += w * static_cast<float>(qRed(pixel));
+                sum[3] += w * static_cast<float>(qAlpha(pixel));
+            }
+        }
+        std::array<int, 4> v{};
+        for (std::size_t c = 0; c < 4; ++c) {
+            v[c] = static_cast<int>(std::clamp(sum[c], 0.0F, 255.0F) + 0.5F);
+        }
+        const int a = v[3];
+        return qRgba(std::min(v[2], a), std::min(v[1], a), std::min(v[0], a), a);
+    }
+
+private:
+    const QImage& picture_;
+    const AffineJob& job_;
+    bool tile_;
+    bool flipX_;
+    bool flipY_;
+    QRgb clamp_;
+};
+
+// Whether a point lies in the rectangle, its left and top edges included.
+bool inside(const QRectF& rect, QPointF point) {
+    return point.x() >= rect.left() && point.x() < rect.right() && point.y() >= rect.top() &&
+           point.y() < rect.bottom();
+}
+
+} // namespace
+
+Result<QImage> sampleAffine(const QImage& picture, const AffineJob& job) {
+    bool invertible = false;
+    const QTransform toPicture = job.toDevice.inverted(&invertible);
+    if (!invertible) {
+        return Error{InvalidParameter, "the placement cannot be inverted"};
+    }
+    const QImage premultiplied = picture.format() == QImage::Format_ARGB32_Premultiplied
+                                     ? picture
+                                     : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage out(job.output.size(), QImage::Format_ARGB32_Premultiplied);
+    if (premultiplied.isNull() || out.isNull()) {
+        return Error{OutOfMemory, "no memory for the sampled pixels"};
+    }
+    out.fill(Qt::transparent);
+    if (premultiplied.width() == 0 || premultiplied.height() == 0) {
+        return out;
+    }
+    const PointSampler sampler(premultiplied, job);
+    for (int row = 0; row < job.output.height(); ++row) {
+        if (job.callback != nullptr && row % kRowsPerCallback == 0 &&
+            job.callback(job.callbackData) != 0) {
+            return Error{Aborted, "drawing aborted by the callback"};
+        }
+        auto* target = reinterpret_cast<QRgb*>(out.scanLine(row));
+        const double y = job.output.top() + row + 0.5;
+        for (int column = 0; column < job.output.width(); ++column) {
+            const QPointF point = toPicture.map(QPointF(job.output.left() + column + 0.5, y));
+            if (inside(job.drawn, point)) {
+                target[column] = sampler.at(point);
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace vellumark::gdiplus
