@@ -1,5 +1,7 @@
 #include "core/handle_table.h"
 
+#include <new>
+
 namespace vellumark::gdiplus {
 
 namespace {
@@ -54,6 +56,27 @@ void HandleTable::clear() {
     for (std::uint32_t index = 1; index < slots_.size(); ++index) {
         if (slots_[index].object != nullptr) {
             vacate(index).reset();
+        }
+    }
+}
+
+void HandleTable::abandon() {
+    static auto& abandoned = *std::make_unique<std::vector<std::unique_ptr<Object>>>().release();
+    try {
+        abandoned.reserve(abandoned.size() + liveCount_);
+    } catch (const std::bad_alloc&) {
+        // Then the objects below are let go of unreachable; exiting is all
+        // that is left to do.
+    }
+    for (std::uint32_t index = 1; index < slots_.size(); ++index) {
+        if (slots_[index].object == nullptr) {
+            continue;
+        }
+        std::unique_ptr<Object> leaving = vacate(index);
+        if (abandoned.size() < abandoned.capacity()) {
+            abandoned.push_back(std::move(leaving));
+        } else {
+            (void)leaving.release();
         }
     }
 }

@@ -57,6 +57,12 @@ public:
 
     // Destroys every live object; all their handles go stale.
     void clear();
+    // Lets go of every live object without destroying it, for a process
+    // that exits with objects alive: their destructors would reach Qt and
+    // callers' streams after those are gone, and the system reclaims the
+    // memory anyway. The objects stay reachable, so leak checkers stay
+    // quiet about them.
+    void abandon();
 
     std::size_t liveCount() const { return liveCount_; }
 

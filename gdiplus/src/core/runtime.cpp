@@ -12,7 +12,8 @@ Runtime& Runtime::instance() {
 }
 
 Runtime::~Runtime() {
-    objects_.clear();
+    // Only a process exiting without a shut-down gets here with objects.
+    objects_.abandon();
     for (void* block : blocks_) {
         std::free(block);
     }
