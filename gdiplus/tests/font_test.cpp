@@ -3,13 +3,40 @@
 #include "support/font_files.h"
 #include "support/started_library.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fontconfig/fontconfig.h>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <string>
 
 namespace vellumark::gdiplus::testing {
 namespace {
+
+// UTF-8 as fontconfig gives names, to UTF-16 as the flat API takes them.
+std::u16string utf16(const std::string& utf8) {
+    std::u16string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t point = length == 1 ? lead : lead & (0x3Fu >> (length - 1));
+        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k) {
+            point = point << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
+        }
+        if (point >= 0x10000) {
+            point -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (point >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (point & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(point));
+        }
+        i += length;
+    }
+    return out;
+}
 
 class FontTest : public StartedLibrary {
 protected:
@@ -92,6 +119,138 @@ TEST_F(FontTest, TheInstalledCollectionListsTheInstalledFamilies) {
     EXPECT_EQ(GdipDeletePrivateFontCollection(&copy), InvalidParameter);
     EXPECT_EQ(GdipPrivateAddFontFile(installed, wideFromFile(kDejaVuSansPath).data()),
               InvalidParameter);
+}
+
+// Legacy names reach their own faces: text in "DejaVu Sans Condensed" and
+// "DejaVu Sans Light" is as wide as those files say, not as the regular
+// face's.
+TEST_F(FontTest, FacesAreReachedByTheirLegacyNames) {
+    struct Face {
+        const char16_t* name;
+        const char* file;
+    };
+    // Digits, which the fonts do not kern.
+    const std::u16string text = u"0123456789";
+    for (const Face face : {Face{u"DejaVu Sans", kDejaVuSansPath},
+                            Face{u"DejaVu Sans Condensed",
+                                 "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf"},
+                            Face{u"DejaVu Sans Light",
+                                 "/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf"}}) {
+        SCOPED_TRACE(face.file);
+        const FontFile file(face.file);
+        const GpFontFamily found = family(face.name);
+        EXPECT_EQ(nameOf(found, 0), face.name);
+        expectMetricsOf(found, file);
+        GpFont font = 0;
+        ASSERT_EQ(GdipCreateFont(found, 64, FontStyleRegular, UnitPixel, &font), Ok);
+        GpStringFormat typographic = 0;
+        ASSERT_EQ(GdipStringFormatGetGenericTypographic(&typographic), Ok);
+        Canvas canvas(4, 4);
+        const GpRectF unlimited{0, 0, 0, 0};
+        GpRectF box{};
+        ASSERT_EQ(GdipMeasureString(canvas.graphics, wide(text).data(), -1, font, &unlimited,
+                                    typographic, &box, nullptr, nullptr),
+                  Ok);
+        EXPECT_NEAR(box.Width, file.advances(text) * 64.0 / file.emHeight(), 0.05);
+    }
+    EXPECT_NE(FontFile("/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf").advances(text),
+              FontFile(kDejaVuSansPath).advances(text));
+}
+
+// Fontconfig's own list is the reference: every family name it knows with a
+// TrueType or OpenType face is found and listed once among the installed
+// families (by one of its names); a name whose faces are all Type 1 or
+// bitmaps is refused as not TrueType.
+TEST_F(FontTest, TheInstalledListAndNameLookupFollowOneRule) {
+    GpFontCollection installed = 0;
+    ASSERT_EQ(GdipNewInstalledFontCollection(&installed), Ok);
+    INT count = 0;
+    ASSERT_EQ(GdipGetFontCollectionFamilyCount(installed, &count), Ok);
+    std::vector<GpFontFamily> listed(static_cast<std::size_t>(count));
+    ASSERT_EQ(GdipGetFontCollectionFamilyList(installed, count, listed.data(), &count), Ok);
+    std::set<std::u16string> listedNames;
+    for (GpFontFamily family : listed) {
+        EXPECT_TRUE(listedNames.insert(nameOf(family, 0)).second)
+            << "listed twice: " << std::string(nameOf(family, 0).begin(), nameOf(family, 0).end());
+    }
+
+    // Each name fontconfig lists, with whether one of its faces is usable.
+    std::map<std::u16string, bool> names;
+    FcFontSet* system = FcConfigGetFonts(nullptr, FcSetSystem);
+    ASSERT_NE(system, nullptr);
+    for (int i = 0; i < system->nfont; ++i) {
+        FcChar8* format = nullptr;
+        FcPatternGetString(system->fonts[i], FC_FONTFORMAT, 0, &format);
+        const std::string kind = format != nullptr ? reinterpret_cast<char*>(format) : "";
+        const bool usable = kind == "TrueType" || kind == "CFF";
+        FcChar8* family = nullptr;
+        for (int n = 0;
+             FcPatternGetString(system->fonts[i], FC_FAMILY, n, &family) == FcResultMatch; ++n) {
+            names[utf16(reinterpret_cast<char*>(family))] |= usable;
+        }
+    }
+    ASSERT_GT(names.size(), 3u);
+    for (const auto& [name, usable] : names) {
+        SCOPED_TRACE(::testing::Message() << "family of " << name.size() << " units starting "
+                                          << static_cast<int>(name.front()));
+        GpFontFamily found = 0;
+        const GpStatus status = GdipCreateFontFamilyFromName(wide(name).data(), 0, &found);
+        if (!usable) {
+            EXPECT_EQ(status, NotTrueTypeFont);
+            continue;
+        }
+        ASSERT_EQ(status, Ok);
+        EXPECT_EQ(listedNames.count(nameOf(found, 0)), 1u);
+        // Some families have only a bold or an italic face.
+        INT style = FontStyleRegular;
+        BOOL available = 0;
+        while (style <= FontStyleBoldItalic &&
+               (GdipIsStyleAvailable(found, style, &available) != Ok || available == 0)) {
+            ++style;
+        }
+        ASSERT_LE(style, FontStyleBoldItalic);
+        UINT16 em = 0;
+        EXPECT_EQ(GdipGetEmHeight(found, style, &em), Ok);
+        GpFont font = 0;
+        EXPECT_EQ(GdipCreateFont(found, 12, style, UnitPixel, &font), Ok);
+        GdipDeleteFont(font);
+        GdipDeleteFontFamily(found);
+    }
+    EXPECT_EQ(listedNames.count(u"DejaVu Sans Condensed"), 1u);
+}
+
+// A family whose only faces are Type 1 cannot be used: it is refused when
+// it is created, not at its first metric. The child process sees a font
+// configuration holding only the Type 1 files of the URW fonts.
+TEST_F(FontTest, FamiliesOfType1FacesAloneAreRefusedAtCreation) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::filesystem::path type1Folder = "/usr/share/fonts/type1/urw-base35";
+    if (!std::filesystem::exists(type1Folder / "NimbusSans-Regular.t1")) {
+        GTEST_SKIP() << "the URW Type 1 fonts are not installed";
+    }
+    const std::filesystem::path config =
+        std::filesystem::temp_directory_path() / "vellumark_type1_fonts.conf";
+    {
+        std::ofstream out(config);
+        out << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+            << "<fontconfig><dir>" << type1Folder.string() << "</dir><dir>"
+            << "/usr/share/fonts/truetype/dejavu</dir><cachedir>"
+            << (std::filesystem::temp_directory_path() / "vellumark_type1_cache").string()
+            << "</cachedir></fontconfig>\n";
+    }
+    const std::string file = config.string();
+    EXPECT_EXIT(
+        {
+            setenv("FONTCONFIG_FILE", file.c_str(), 1);
+            GpFontFamily found = 0;
+            const GpStatus nimbus =
+                GdipCreateFontFamilyFromName(wide(u"Nimbus Sans").data(), 0, &found);
+            const GpStatus dejaVu =
+                GdipCreateFontFamilyFromName(wide(u"DejaVu Sans").data(), 0, &found);
+            std::exit(nimbus == NotTrueTypeFont && dejaVu == Ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::filesystem::remove(config);
 }
 
 TEST_F(FontTest, PrivateCollectionsHoldTheirOwnFacesOnly) {

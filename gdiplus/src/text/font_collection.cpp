@@ -90,11 +90,13 @@ Result<std::vector<FontFamily>> FontCollection::families() const {
     if (Result<void> ready = ensureFontSystem(); !ready) {
         return ready.error();
     }
-    for (const QString& name : QFontDatabase::families()) {
-        if (QFontDatabase::isPrivateFamily(name)) {
+    // Each family once, by its primary name; families with no usable face
+    // are not listed.
+    for (const InstalledFamily& installed : InstalledFonts::instance().families()) {
+        if (!installed.usable()) {
             continue;
         }
-        Result<FontFamily> family = FontFamily::installed(name);
+        Result<FontFamily> family = FontFamily::installed(installed.names.front().name);
         if (family) {
             list.push_back(std::move(*family));
         }

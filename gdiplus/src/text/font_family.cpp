@@ -1,23 +1,11 @@
 #include "text/font_family.h"
 
-#include <QFontDatabase>
 #include <QHash>
+#include <memory>
 
 namespace vellumark::gdiplus {
 
 namespace {
-
-std::vector<FaceStyle> installedFaces(const QString& family) {
-    std::vector<FaceStyle> faces;
-    for (const QString& style : QFontDatabase::styles(family)) {
-        faces.push_back(FaceStyle{QFontDatabase::weight(family, style) >= QFont::DemiBold,
-                                  QFontDatabase::italic(family, style)});
-    }
-    if (faces.empty()) { // Qt synthesises what fontconfig does not list
-        faces.push_back(FaceStyle{});
-    }
-    return faces;
-}
 
 int styleIndex(FaceStyle face) {
     return (face.bold ? 1 : 0) + (face.italic ? 2 : 0);
@@ -29,18 +17,29 @@ Result<FontFamily> FontFamily::installed(const QString& name) {
     if (Result<void> ready = ensureFontSystem(); !ready) {
         return ready.error();
     }
-    static QHash<QString, std::shared_ptr<const FamilyData>> known;
+    // Kept for the life of the process, never destroyed: its Qt fonts must
+    // not outlive Qt's own globals.
+    static auto& known =
+        *std::make_unique<QHash<QString, std::shared_ptr<const FamilyData>>>().release();
     const QString key = name.toCaseFolded();
     if (auto found = known.constFind(key); found != known.cend()) {
         return FontFamily(*found);
     }
-    std::optional<std::vector<LocalizedName>> names = installedFamilyNames(name);
-    if (!names) {
+    const InstalledFamily* family = InstalledFonts::instance().find(name);
+    if (family == nullptr) {
         return Error{FontFamilyNotFound, "no installed family has that name"};
     }
+    if (!family->usable()) {
+        return Error{NotTrueTypeFont, "the family has no TrueType or OpenType face"};
+    }
     auto data = std::make_shared<FamilyData>();
-    data->names = std::move(*names);
-    data->faces = installedFaces(data->names.front().name);
+    data->names = family->names;
+    data->installed = family;
+    for (const InstalledFace* face : family->faces) {
+        if (face->usable) {
+            data->faces.push_back(FaceStyle{face->bold, face->italic});
+        }
+    }
     known.insert(key, data);
     return FontFamily(std::move(data));
 }
@@ -148,6 +147,21 @@ QFont FontFamily::cachedQtFont(INT style, int pixelSize) const {
 QFont FontFamily::qtFont(INT style, int pixelSize) const {
     QFont font;
     font.setFamilies({name()});
+    if (data_->installed != nullptr) {
+        // The face the style asks for, by the names Qt knows it by; a style
+        // the face lacks (bold of a regular face) is made by Qt.
+        const FaceStyle wanted = faceStyleOf(style);
+        std::optional<QtFaceName>& known =
+            data_->qtFaces[static_cast<std::size_t>(styleIndex(wanted))];
+        if (!known) {
+            const InstalledFace* face = nearestFace(*data_->installed, wanted.bold, wanted.italic);
+            known = face != nullptr ? qtFaceName(*face) : QtFaceName{name(), QString()};
+        }
+        font.setFamilies({known->family});
+        if (!known->styleName.isEmpty()) {
+            font.setStyleName(known->styleName);
+        }
+    }
     font.setPixelSize(pixelSize);
     font.setBold((style & FontStyleBold) != 0);
     font.setItalic((style & FontStyleItalic) != 0);

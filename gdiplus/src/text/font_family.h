@@ -9,6 +9,7 @@
 #include "gdiplus/gdiplus.h"
 #include "text/design_metrics.h"
 #include "text/font_system.h"
+#include "text/installed_fonts.h"
 
 #include <QFont>
 #include <QRawFont>
@@ -28,8 +29,13 @@ struct FaceStyle {
 };
 
 struct FamilyData {
-    // The names, primary first; the primary one is what Qt matches.
+    // The names, primary first; for private families the primary one is what
+    // Qt matches.
     std::vector<LocalizedName> names;
+    // Installed families: the catalogue's family, and the Qt names of its
+    // faces by style (bold + 2 x italic), found on first use.
+    const InstalledFamily* installed = nullptr;
+    mutable std::array<std::optional<QtFaceName>, 4> qtFaces;
     // The faces the family has. A style is available when a face can be
     // made into it by emboldening or slanting (never the reverse).
     std::vector<FaceStyle> faces;
@@ -52,7 +58,8 @@ public:
 
     explicit FontFamily(std::shared_ptr<const FamilyData> data) : data_(std::move(data)) {}
 
-    // FontFamilyNotFound when no installed family has the name. Families
+    // FontFamilyNotFound when no installed family has the name,
+    // NotTrueTypeFont when it has no TrueType or OpenType face. Families
     // found once are remembered for the life of the process.
     static Result<FontFamily> installed(const QString& name);
     static Result<FontFamily> generic(GenericFamily which);

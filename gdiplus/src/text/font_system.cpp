@@ -1,7 +1,6 @@
 #include "text/font_system.h"
 
 #include <QGuiApplication>
-#include <fontconfig/fontconfig.h>
 #include <memory>
 
 namespace vellumark::gdiplus {
@@ -30,52 +29,6 @@ Result<void> ensureFontSystem() {
         return Error{GenericError, "the host's application object has no font database"};
     }
     return success();
-}
-
-std::optional<std::vector<LocalizedName>> installedFamilyNames(const QString& name) {
-    if (name.isEmpty()) {
-        return std::nullopt;
-    }
-    // Fontconfig knows every name of a family with its language; Qt learns
-    // a family's other names only once it has listed every family, so the
-    // names come from fontconfig.
-    std::vector<LocalizedName> names;
-    const QByteArray utf8 = name.toUtf8();
-    FcPattern* pattern = FcPatternCreate();
-    FcObjectSet* wanted = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, nullptr);
-    if (pattern != nullptr && wanted != nullptr) {
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8.constData()));
-        if (FcFontSet* fonts = FcFontList(nullptr, pattern, wanted)) {
-            if (fonts->nfont > 0) {
-                FcChar8* family = nullptr;
-                for (int i = 0;
-                     FcPatternGetString(fonts->fonts[0], FC_FAMILY, i, &family) == FcResultMatch;
-                     ++i) {
-                    FcChar8* language = nullptr;
-                    const bool hasLanguage = FcPatternGetString(fonts->fonts[0], FC_FAMILYLANG, i,
-                                                                &language) == FcResultMatch;
-                    names.push_back(LocalizedName{
-                        hasLanguage ? QString::fromUtf8(reinterpret_cast<char*>(language))
-                                    : QString(),
-                        QString::fromUtf8(reinterpret_cast<char*>(family))});
-                }
-            }
-            FcFontSetDestroy(fonts);
-        }
-    }
-    if (wanted != nullptr) {
-        FcObjectSetDestroy(wanted);
-    }
-    if (pattern != nullptr) {
-        FcPatternDestroy(pattern);
-    }
-    // Qt also knows fontconfig's aliases ("Sans Serif") and the families of
-    // fonts that private collections registered; neither is an installed
-    // family.
-    if (names.empty()) {
-        return std::nullopt;
-    }
-    return names;
 }
 
 QString languageTag(LANGID language) {

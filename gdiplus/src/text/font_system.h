@@ -24,12 +24,6 @@ struct LocalizedName {
     QString name;
 };
 
-// The names of the installed family that `name` names (its primary name or
-// any localized alias, compared without regard to case), primary first.
-// Nothing when no installed family has that name (fontconfig's aliases and
-// the families of private collections are not installed families).
-std::optional<std::vector<LocalizedName>> installedFamilyNames(const QString& name);
-
 // The fontconfig language tag of a Windows language identifier ("zh-cn" for
 // 0x0804), or an empty string for the neutral language and unknown ones.
 QString languageTag(LANGID language);
