@@ -211,6 +211,97 @@ TEST_F(TextTest, TrimsLinesThatDoNotFit) {
     EXPECT_LT(byEllipsis, byCharacter);
 }
 
+// Without the flag, trailing spaces take no room, so far- and centre-aligned
+// text keeps to its edge; with it, they do.
+TEST_F(TextTest, TrailingSpacesTakeRoomOnlyWhenMeasured) {
+    const GpRectF rect{0, 0, 200, 40};
+    const double spaces = width(u"   ");
+    for (const INT wrapping : {INT{0}, INT{StringFormatFlagsNoWrap}}) {
+        for (const bool measured : {false, true}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "wrapping flags " << wrapping << ", measured " << measured);
+            GpStringFormat chosen = 0;
+            ASSERT_EQ(GdipCloneStringFormat(typographic_, &chosen), Ok);
+            ASSERT_EQ(
+                GdipSetStringFormatFlags(
+                    chosen, wrapping | (measured ? StringFormatFlagsMeasureTrailingSpaces : 0)),
+                Ok);
+            const GpRectF plain = measure(u"HHHH", GpRectF{0, 0, 0, 0}, chosen);
+            const GpRectF spaced = measure(u"HHHH   ", GpRectF{0, 0, 0, 0}, chosen);
+            EXPECT_NEAR(static_cast<double>(spaced.Width),
+                        static_cast<double>(plain.Width) + (measured ? spaces : 0.0), 0.05);
+
+            ASSERT_EQ(GdipSetStringFormatAlign(chosen, StringAlignmentFar), Ok);
+            Canvas without(220, 40), with(220, 40);
+            ASSERT_EQ(GdipGraphicsClear(without.graphics, kWhite), Ok);
+            ASSERT_EQ(GdipGraphicsClear(with.graphics, kWhite), Ok);
+            draw(without, u"HHHH", rect, chosen);
+            draw(with, u"HHHH   ", rect, chosen);
+            const int shift = ink(without).right - ink(with).right;
+            EXPECT_NEAR(shift, measured ? spaces : 0.0, 1.0);
+        }
+    }
+}
+
+// Cuts fall between whole characters, and word trimming cuts where the
+// line breaker may break: between words, and between ideographs.
+TEST_F(TextTest, TrimmingCutsBetweenWholeCharactersAndWords) {
+    const std::u16string faces = u"\U0001F600\U0001F600\U0001F600\U0001F600";
+    const std::u16string oneFace = u"\U0001F600";
+    const GpRectF single = measure(oneFace, GpRectF{0, 0, 0, 0}, typographic_);
+    for (const StringTrimming trimming : {StringTrimmingCharacter, StringTrimmingWord}) {
+        GpStringFormat chosen = 0;
+        ASSERT_EQ(GdipCloneStringFormat(typographic_, &chosen), Ok);
+        ASSERT_EQ(GdipSetStringFormatFlags(chosen, StringFormatFlagsNoWrap), Ok);
+        ASSERT_EQ(GdipSetStringFormatTrimming(chosen, trimming), Ok);
+        INT fitted = 0;
+        measure(faces, GpRectF{0, 0, 3.5F * single.Width, 40}, chosen, &fitted);
+        EXPECT_EQ(fitted, 6) << "trimming " << trimming;
+    }
+
+    GpStringFormat words = 0;
+    ASSERT_EQ(GdipCloneStringFormat(typographic_, &words), Ok);
+    ASSERT_EQ(GdipSetStringFormatFlags(words, StringFormatFlagsNoWrap), Ok);
+    ASSERT_EQ(GdipSetStringFormatTrimming(words, StringTrimmingWord), Ok);
+    INT fitted = 0;
+    // Room for "0123 45": word trimming keeps "0123".
+    const REAL room = static_cast<REAL>(width(u"0123 45"));
+    measure(u"0123 4567 89", GpRectF{0, 0, room, 40}, words, &fitted);
+    EXPECT_EQ(fitted, 4);
+
+    // Every ideograph may end a line: the ellipsis form keeps those that fit.
+    const std::u16string chinese = u"今天天气很好我们去公园散步";
+    ASSERT_EQ(GdipSetStringFormatTrimming(words, StringTrimmingEllipsisWord), Ok);
+    const GpRectF four =
+        measure(chinese.substr(0, 4) + u"\u2026", GpRectF{0, 0, 0, 0}, typographic_);
+    measure(chinese, GpRectF{0, 0, four.Width + 0.5F, 40}, words, &fitted);
+    EXPECT_EQ(fitted, 4);
+}
+
+// A height of FLT_MAX (or any height larger than the text needs) lays the
+// whole text out, along or across the lines.
+TEST_F(TextTest, HugeRectanglesLayOutEverything) {
+    const std::u16string text = u"0123 4567\n89";
+    for (const REAL huge : {5e20F, 3.4e38F}) {
+        for (const INT flags : {INT{0}, INT{StringFormatFlagsDirectionVertical}}) {
+            SCOPED_TRACE(::testing::Message() << huge << ", flags " << flags);
+            GpStringFormat chosen = 0;
+            ASSERT_EQ(GdipCloneStringFormat(typographic_, &chosen), Ok);
+            ASSERT_EQ(GdipSetStringFormatFlags(chosen, flags), Ok);
+            INT fitted = 0, lines = 0;
+            measure(text, GpRectF{0, 0, 300, huge}, chosen, &fitted, &lines);
+            EXPECT_EQ(fitted, static_cast<INT>(text.size()));
+            EXPECT_EQ(lines, 2);
+            measure(text, GpRectF{0, 0, huge, huge}, chosen, &fitted, &lines);
+            EXPECT_EQ(fitted, static_cast<INT>(text.size()));
+        }
+    }
+    Canvas canvas(120, 40);
+    ASSERT_EQ(GdipGraphicsClear(canvas.graphics, kWhite), Ok);
+    draw(canvas, u"0123", GpRectF{0, 0, 120, 3.4e38F}, typographic_);
+    EXPECT_FALSE(ink(canvas).empty());
+}
+
 TEST_F(TextTest, HotKeyPrefixesHideTheAmpersandAndUnderlineWhenShown) {
     const GpRectF rect{0, 0, 0, 0};
     for (HotkeyPrefix prefix : {HotkeyPrefixShow, HotkeyPrefixHide}) {
@@ -534,6 +625,37 @@ TEST_F(TextTest, DriverStringsPlaceEachGlyphWhereTold) {
     EXPECT_LE(drawn.left, 13);
     EXPECT_LE(drawn.bottom, 31);
     EXPECT_GE(drawn.right, 50);
+}
+
+// Vertical driver strings turn their glyphs a quarter clockwise and run down
+// the page; what is drawn stays inside what is measured.
+TEST_F(TextTest, VerticalDriverStringsDrawWhereTheyMeasure) {
+    const UINT16 text[] = {'H', 'H', 'H', 'H'};
+    const GpPointF start[] = {{40, 10}};
+    const INT options = DriverStringOptionsCmapLookup | DriverStringOptionsRealizedAdvance;
+    Canvas canvas(80, 120);
+    GpRectF box{};
+    ASSERT_EQ(GdipMeasureDriverString(canvas.graphics, text, 4, font_, start,
+                                      options | DriverStringOptionsVertical, 0, &box),
+              Ok);
+    const double cell = px(file_.winAscent() + file_.winDescent());
+    EXPECT_NEAR(box.Width, cell, 1e-3);
+    EXPECT_NEAR(box.X, 40 - cell / 2, 1e-3);
+    EXPECT_NEAR(box.Y, 10, 1e-3);
+    EXPECT_NEAR(box.Height, width(u"HHHH"), 0.05);
+
+    ASSERT_EQ(GdipGraphicsClear(canvas.graphics, kWhite), Ok);
+    ASSERT_EQ(GdipDrawDriverString(canvas.graphics, text, 4, font_, solidBrush(kBlack), start,
+                                   options | DriverStringOptionsVertical, 0),
+              Ok);
+    const Box drawn = ink(canvas);
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_GE(drawn.left, static_cast<INT>(std::floor(box.X)));
+    EXPECT_LE(drawn.right, static_cast<INT>(std::ceil(box.X + box.Width)));
+    EXPECT_GE(drawn.top, static_cast<INT>(std::floor(box.Y)));
+    EXPECT_LE(drawn.bottom, static_cast<INT>(std::ceil(box.Y + box.Height)));
+    // Turned: the run is taller than wide, where upright it is wider.
+    EXPECT_GT(drawn.bottom - drawn.top, 2 * (drawn.right - drawn.left));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <QStringView>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using vellumark::gdiplus::Brush;
@@ -119,6 +120,23 @@ GpRectF rectFOf(const QRectF& rect) {
                    static_cast<REAL>(rect.width()), static_cast<REAL>(rect.height())};
 }
 
+// The nearest float not below `value`.
+REAL floatAtLeast(qreal value) {
+    const auto rounded = static_cast<REAL>(value);
+    return static_cast<qreal>(rounded) < value
+               ? std::nextafter(rounded, std::numeric_limits<REAL>::infinity())
+               : rounded;
+}
+
+// A measured box as floats, its size rounded up, so that the box handed
+// back holds the text it was measured for.
+GpRectF measuredRectF(const QRectF& rect) {
+    GpRectF out = rectFOf(rect);
+    out.Width = floatAtLeast(rect.width());
+    out.Height = floatAtLeast(rect.height());
+    return out;
+}
+
 Result<QTransform> optionalMatrix(const HandleTable& objects, GpMatrix matrix) {
     if (matrix == 0) {
         return QTransform();
@@ -196,7 +214,7 @@ GpStatus GdipMeasureString(GpGraphics graphics, const WCHAR* string, INT length,
                 return call.error();
             }
             const TextLayout layout = layOut(*call);
-            *boundingBox = rectFOf(layout.boundingBox());
+            *boundingBox = measuredRectF(layout.boundingBox());
             if (codepointsFitted != nullptr) {
                 *codepointsFitted = layout.codepointsFitted();
             }

@@ -40,16 +40,23 @@ DriverGlyphs layDriverString(const UINT16* units, int count, const Font& font, q
     QList<QPointF> placed;
     QRectF bounds;
     const qreal ascent = font.ascent(emWorld);
-    const qreal cell = ascent + font.descent(emWorld);
+    const qreal descent = font.descent(emWorld);
+    const qreal cell = ascent + descent;
+    // Vertical glyphs turn a quarter clockwise about their position and
+    // run down the page, their cell centred on the position across it; the
+    // glyph run is drawn turned, so each position is given turned back.
+    const QTransform turn = vertical ? QTransform(0, 1, -1, 0, 0, 0) : QTransform();
+    const QTransform unturn = turn.inverted();
+    const QPointF centring = vertical ? QPointF((descent - ascent) / 2, 0) : QPointF();
     QPointF pen(static_cast<qreal>(positions[0].X), static_cast<qreal>(positions[0].Y));
     for (qsizetype g = 0; g < glyphs.size(); ++g) {
         if (!realized) {
             const GpPointF& given = positions[firstUnits[static_cast<std::size_t>(g)]];
             pen = QPointF(static_cast<qreal>(given.X), static_cast<qreal>(given.Y));
         }
-        placed.append(pen / scale);
-        const qreal advance = (vertical ? cell : advances.value(g).x() * scale);
-        bounds |= vertical ? QRectF(pen.x() - cell / 2, pen.y() - ascent, cell, advance)
+        placed.append(unturn.map((pen + centring) / scale));
+        const qreal advance = advances.value(g).x() * scale;
+        bounds |= vertical ? QRectF(pen.x() - cell / 2, pen.y(), cell, advance)
                            : QRectF(pen.x(), pen.y() - ascent, advance, cell);
         if (realized) {
             pen += vertical ? QPointF(0, advance) : QPointF(advance, 0);
@@ -59,7 +66,7 @@ DriverGlyphs layDriverString(const UINT16* units, int count, const Font& font, q
     out.glyphs.run.setRawFont(raw);
     out.glyphs.run.setGlyphIndexes(glyphs);
     out.glyphs.run.setPositions(placed);
-    out.glyphs.transform = QTransform::fromScale(scale, scale) * matrix;
+    out.glyphs.transform = turn * QTransform::fromScale(scale, scale) * matrix;
     out.bounds = matrix.mapRect(bounds);
     return out;
 }

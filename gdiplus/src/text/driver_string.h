@@ -1,5 +1,6 @@
 // Driver strings: glyphs placed one by one at positions the caller gives,
-// with no shaping, wrapping or fallback.
+// with no shaping, wrapping or fallback. Vertical strings turn every glyph
+// a quarter clockwise and advance down the page, as vertical text does.
 #pragma once
 
 #include "core/result.h"
@@ -17,7 +18,8 @@ struct DriverGlyphs {
     // Glyphs at layout size; the transform scales them to the em size and
     // applies the caller's matrix.
     PlacedGlyphs glyphs;
-    // The cells of the glyphs (advance by ascent plus descent), world units.
+    // The cells of the glyphs (advance by ascent plus descent, across and
+    // down for vertical strings), world units.
     QRectF bounds;
 };
 

@@ -1,5 +1,9 @@
 #include "text/text_layout.h"
 
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextBoundaryFinder>
 #include <QTextOption>
 #include <algorithm>
 #include <cmath>
@@ -19,6 +23,12 @@ constexpr int kMaxTrimmedCharacters = 4096;
 // Default tab stops, in ems, when the format sets none.
 constexpr qreal kDefaultTabEms = 4.0;
 constexpr qreal kTolerance = 1e-4;
+// Slack the line breaker gets on a limited width, in layout pixels (two
+// steps of Qt's 1/64-pixel grid): a measured box comes back through a float
+// that may round down, and the box must hold the text it was measured for.
+constexpr qreal kLineSlack = 2.0 / 64.0;
+// More lines than this is no limit: no text has that many.
+constexpr qreal kUnlimitedLines = 1.0e9;
 
 const QString& ellipsis() {
     static const QString text(QChar(0x2026));
@@ -73,9 +83,6 @@ QTextOption optionsFor(const TextFormatSettings& format, qreal scale, bool wrap)
     // Lines are placed here, not by Qt.
     options.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
     options.setUseDesignMetrics(true);
-    if (format.has(StringFormatFlagsMeasureTrailingSpaces)) {
-        options.setFlags(QTextOption::IncludeTrailingSpaces);
-    }
     if (format.tabStops.empty()) {
         options.setTabStopDistance(kDefaultTabEms * Font::kLayoutPixelSize);
     } else {
@@ -115,8 +122,103 @@ std::shared_ptr<QTextLayout> singleLine(const QString& text, const QFont& font,
     return layout;
 }
 
-qreal naturalWidth(const QTextLayout& layout) {
-    return layout.lineCount() > 0 ? layout.lineAt(0).naturalTextWidth() : 0.0;
+// Where a line's text lies along it, in layout pixels. Trailing white
+// space (at the line's end in the paragraph's direction) takes room only
+// when `keepTrailing`; Qt counts it on some lines and not on others. Ink
+// of the last character beyond its advance counts too: Qt's line breaker
+// asks for room for it, so a box without it would not hold its line.
+struct LineExtent {
+    qreal left = 0;
+    qreal width = 0;
+};
+
+// Where the glyphs of [start, end) of the line lie along it: the span of
+// their positions and advances, whatever their directions.
+std::optional<std::pair<qreal, qreal>> glyphSpan(const QTextLine& line, int start, int end) {
+    std::optional<std::pair<qreal, qreal>> span;
+    if (end <= start) {
+        return span;
+    }
+    for (const QGlyphRun& run : line.glyphRuns(start, end - start)) {
+        const QList<QPointF> positions = run.positions();
+        const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
+        for (qsizetype g = 0; g < positions.size() && g < advances.size(); ++g) {
+            const qreal from = positions[g].x();
+            const qreal to = from + advances[g].x();
+            span = span ? std::pair(std::min(span->first, std::min(from, to)),
+                                    std::max(span->second, std::max(from, to)))
+                        : std::pair(std::min(from, to), std::max(from, to));
+        }
+    }
+    return span;
+}
+
+LineExtent extentOf(const QTextLine& line, const QString& text, const QFontMetricsF& metrics,
+                    bool rightToLeft, bool keepTrailing) {
+    const QRectF natural = line.naturalTextRect();
+    const int start = line.textStart();
+    const int end = start + line.textLength();
+    int content = end;
+    while (content > start && text[content - 1].isSpace()) {
+        --content;
+    }
+    qreal left = natural.left();
+    qreal right = natural.right();
+    if (content < end && !rightToLeft) {
+        // Left-to-right, the content ends where the cursor after it stands.
+        right = std::clamp(line.cursorToX(content), left, right);
+    } else if (content < end) {
+        // Right-to-left lines may mix directions: the content's own glyphs
+        // say where it lies.
+        const std::optional<std::pair<qreal, qreal>> span = glyphSpan(line, start, content);
+        left = span ? span->first : right;
+        right = span ? span->second : right;
+    }
+    if (content > start) {
+        const qreal overhang = std::max(0.0, -metrics.rightBearing(text[content - 1]));
+        (rightToLeft ? left : right) += rightToLeft ? -overhang : overhang;
+    }
+    if (keepTrailing && content < end) {
+        const qreal trailing = metrics.horizontalAdvance(text.mid(content, end - content));
+        (rightToLeft ? left : right) += rightToLeft ? -trailing : trailing;
+    }
+    return {left, right - left};
+}
+
+LineExtent extentOf(const QTextLayout& layout, const QFontMetricsF& metrics, bool rightToLeft,
+                    bool keepTrailing) {
+    if (layout.lineCount() == 0) {
+        return {};
+    }
+    return extentOf(layout.lineAt(0), layout.text(), metrics, rightToLeft, keepTrailing);
+}
+
+// Where a trimmed line may be cut in `text`: between whole characters
+// (grapheme clusters), or, for word trimming, where lines may break (after
+// white space, as Qt's layout breaks, and wherever the Unicode line
+// breaking rules allow, as between ideographs), less the white space before
+// the break. Ascending, 0 first.
+std::vector<int> cutPositions(const QString& text, QTextBoundaryFinder::BoundaryType type) {
+    std::vector<int> cuts{0};
+    QTextBoundaryFinder finder(type, text);
+    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary()) {
+        cuts.push_back(static_cast<int>(at));
+    }
+    if (type == QTextBoundaryFinder::Line) {
+        for (qsizetype at = 1; at < text.size(); ++at) {
+            if (text[at - 1].isSpace() && !text[at].isSpace()) {
+                cuts.push_back(static_cast<int>(at));
+            }
+        }
+        for (int& cut : cuts) {
+            while (cut > 0 && text[cut - 1].isSpace()) {
+                --cut;
+            }
+        }
+        std::sort(cuts.begin(), cuts.end());
+    }
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    return cuts;
 }
 
 // The largest n in [low, high] for which fits(n) holds, fits being
@@ -151,15 +253,18 @@ TextLayout TextLayout::lay(QStringView text, const Font& font, qreal emWorld,
     const bool widthLimited = frameWidth > 0;
     const qreal available = std::max(frameWidth - 2 * out.padding_, 0.0);
     const qreal lineWidth = widthLimited && wrap
-                                ? std::min(available / out.scale_, kUnlimitedPixels)
+                                ? std::min(available / out.scale_ + kLineSlack, kUnlimitedPixels)
                                 : kUnlimitedPixels;
     std::optional<std::size_t> maxLines;
-    if (frameHeight > 0 && out.lineSpacing_ > 0) {
+    if (frameHeight > 0 && out.lineSpacing_ > 0 &&
+        frameHeight / out.lineSpacing_ < kUnlimitedLines) {
         const qreal fit = frameHeight / out.lineSpacing_;
         maxLines = static_cast<std::size_t>(format.has(StringFormatFlagsLineLimit)
                                                 ? std::floor(fit + kTolerance)
                                                 : std::ceil(fit - kTolerance));
     }
+    const bool rightToLeft = format.has(StringFormatFlagsDirectionRightToLeft);
+    const bool keepTrailing = format.has(StringFormatFlagsMeasureTrailingSpaces);
 
     DisplayText display = displayTextOf(text, format.hotkeyPrefix);
     out.displayToSource_ = std::move(display.toSource);
@@ -189,6 +294,7 @@ TextLayout TextLayout::lay(QStringView text, const Font& font, qreal emWorld,
             metrics.underlineThickness > 0 ? metrics.underlineThickness * perUnit : emWorld / 20;
     }
     const QFont qtFont = layoutFontFor(font, format);
+    const QFontMetricsF metrics(qtFont);
     const QTextOption options = optionsFor(format, out.scale_, wrap);
 
     // Paragraphs, split at line feeds (a carriage return before one goes
@@ -232,7 +338,10 @@ TextLayout TextLayout::lay(QStringView text, const Font& font, qreal emWorld,
             placed.displayEnd = placed.displayStart + line.textLength();
             placed.paragraphEnd = end;
             placed.paragraphNext = next;
-            placed.width = line.naturalTextWidth() * out.scale_;
+            const LineExtent extent =
+                extentOf(line, layout->text(), metrics, rightToLeft, keepTrailing);
+            placed.left = extent.left;
+            placed.width = extent.width * out.scale_;
             laidTo = placed.displayEnd;
             out.lines_.push_back(std::move(placed));
         }
@@ -258,48 +367,68 @@ TextLayout TextLayout::lay(QStringView text, const Font& font, qreal emWorld,
             shownText.mid(line.displayStart,
                           std::min(line.paragraphEnd - line.displayStart, kMaxTrimmedCharacters));
         const auto fits = [&](const QString& candidate) {
-            return naturalWidth(*singleLine(candidate, qtFont, oneLine)) * out.scale_ <=
+            const auto shown = singleLine(candidate, qtFont, oneLine);
+            return extentOf(*shown, metrics, rightToLeft, keepTrailing).width * out.scale_ <=
                    available + kTolerance;
         };
         const int restLength = static_cast<int>(rest.size());
+        const std::vector<int> characters = cutPositions(rest, QTextBoundaryFinder::Grapheme);
+        // The longest head, ending at one of `cuts`, for which `fits` holds
+        // with what follows it; 0 when none does.
+        const auto longestHead = [&](const std::vector<int>& cuts, int limit,
+                                     const QString& after) {
+            const auto end = std::upper_bound(cuts.begin(), cuts.end(), limit);
+            const int count = static_cast<int>(end - cuts.begin());
+            const int index = largestFitting(0, count - 1, [&](int n) {
+                return fits(rest.left(cuts[static_cast<std::size_t>(n)]) + after);
+            });
+            return cuts[static_cast<std::size_t>(index)];
+        };
+        // Words that fit, or whole characters when not even one word does.
+        const auto longestWords = [&](const QString& after) {
+            const int words =
+                longestHead(cutPositions(rest, QTextBoundaryFinder::Line), restLength, after);
+            return words > 0 ? words : longestHead(characters, restLength, after);
+        };
         int head = 0;
         int tail = restLength; // index in `rest` where the kept tail starts
         bool withEllipsis = true;
         switch (trimming) {
         case StringTrimmingCharacter:
-        case StringTrimmingWord: // too wide without wrapping: cut at a character
             withEllipsis = false;
-            head = largestFitting(0, restLength, [&](int n) { return fits(rest.left(n)); });
+            head = longestHead(characters, restLength, QString());
+            break;
+        case StringTrimmingWord:
+            withEllipsis = false;
+            head = longestWords(QString());
             break;
         case StringTrimmingEllipsisCharacter:
-            head = largestFitting(0, restLength,
-                                  [&](int n) { return fits(rest.left(n) + ellipsis()); });
+            head = longestHead(characters, restLength, ellipsis());
             break;
-        case StringTrimmingEllipsisWord: {
-            std::vector<int> boundaries{0};
-            for (int at = 1; at < restLength; ++at) {
-                if (rest[at].isSpace() && !rest[at - 1].isSpace()) {
-                    boundaries.push_back(at);
-                }
-            }
-            const int index =
-                largestFitting(0, static_cast<int>(boundaries.size()) - 1, [&](int n) {
-                    return fits(rest.left(boundaries[static_cast<std::size_t>(n)]) + ellipsis());
-                });
-            head = boundaries[static_cast<std::size_t>(index)];
+        case StringTrimmingEllipsisWord:
+            head = longestWords(ellipsis());
             break;
-        }
         default: { // the ellipsis goes in the middle, keeping the last path part
             const int separator = static_cast<int>(
                 std::max(rest.lastIndexOf(QLatin1Char('/')), rest.lastIndexOf(QLatin1Char('\\'))));
             tail = separator > 0 ? separator : restLength;
             const QString kept = rest.mid(tail);
-            head = largestFitting(0, tail,
-                                  [&](int n) { return fits(rest.left(n) + ellipsis() + kept); });
+            head = longestHead(characters, tail, ellipsis() + kept);
             if (head == 0 && !fits(ellipsis() + kept)) {
-                tail = restLength - largestFitting(0, restLength - tail, [&](int n) {
-                           return fits(ellipsis() + rest.right(n));
-                       });
+                // Not even the last part fits: keep as much of its end as
+                // does, from a character boundary.
+                // Cuts from `tail` on, the last one standing for the end.
+                std::vector<int> tails(std::lower_bound(characters.begin(), characters.end(), tail),
+                                       characters.end());
+                tails.push_back(restLength);
+                // Shorter ends fit more easily: the first cut that fits,
+                // found from the end backwards.
+                const int count = static_cast<int>(tails.size());
+                const int fromEnd = largestFitting(0, count - 1, [&](int n) {
+                    return fits(ellipsis() +
+                                rest.mid(tails[static_cast<std::size_t>(count - 1 - n)]));
+                });
+                tail = tails[static_cast<std::size_t>(count - 1 - fromEnd)];
             }
             break;
         }
@@ -314,14 +443,16 @@ TextLayout TextLayout::lay(QStringView text, const Font& font, qreal emWorld,
         line.tailStart = line.displayStart + tail;
         line.displayEnd =
             tail < restLength ? line.displayStart + restLength : line.displayStart + head;
-        line.width = naturalWidth(*line.layout) * out.scale_;
+        const LineExtent extent = extentOf(*line.layout, metrics, rightToLeft, keepTrailing);
+        line.left = extent.left;
+        line.width = extent.width * out.scale_;
     }
 
     // Placement: alignment along the lines (mirrored for right-to-left
     // text), line alignment across them. An unlimited dimension aligns
     // about the rectangle's edge.
     qreal along = alignmentFactor(format.align);
-    if (format.has(StringFormatFlagsDirectionRightToLeft)) {
+    if (rightToLeft) {
         along = 1.0 - along;
     }
     const qreal total = static_cast<qreal>(out.lines_.size()) * out.lineSpacing_;
@@ -367,9 +498,8 @@ std::vector<PlacedGlyphs> TextLayout::glyphRuns() const {
     std::vector<PlacedGlyphs> runs;
     for (const Line& line : lines_) {
         const QTextLine qtLine = line.layout->lineAt(line.lineIndex);
-        const qreal left = qtLine.naturalTextRect().left();
         // Qt puts the baseline at its own ascent; ours is the family's.
-        const QTransform toFrame(scale_, 0, 0, scale_, line.u - left * scale_,
+        const QTransform toFrame(scale_, 0, 0, scale_, line.u - line.left * scale_,
                                  line.v + ascent_ - qtLine.ascent() * scale_);
         const QTransform toWorld = toFrame * frame_;
         for (QGlyphRun& run : qtLine.glyphRuns()) {
@@ -408,10 +538,9 @@ QPainterPath TextLayout::decorations() const {
                 continue;
             }
             const QTextLine qtLine = line.layout->lineAt(line.lineIndex);
-            const qreal left = qtLine.naturalTextRect().left();
             const qreal x1 = qtLine.cursorToX(*index);
             const qreal x2 = qtLine.cursorToX(*index + 1);
-            addLine(line.u + (std::min(x1, x2) - left) * scale_, std::abs(x2 - x1) * scale_,
+            addLine(line.u + (std::min(x1, x2) - line.left) * scale_, std::abs(x2 - x1) * scale_,
                     baseline + underlineOffset_);
         }
     }
@@ -452,10 +581,9 @@ std::vector<QRectF> TextLayout::rangeRects(int first, int length) const {
             continue;
         }
         const QTextLine qtLine = line.layout->lineAt(line.lineIndex);
-        const qreal left = qtLine.naturalTextRect().left();
         const qreal x1 = qtLine.cursorToX(*startIndex);
         const qreal x2 = qtLine.cursorToX(*endIndex);
-        const QRectF inFrame(line.u + (std::min(x1, x2) - left) * scale_, line.v,
+        const QRectF inFrame(line.u + (std::min(x1, x2) - line.left) * scale_, line.v,
                              std::abs(x2 - x1) * scale_, lineSpacing_);
         rects.push_back(frame_.mapRect(inFrame));
     }

@@ -71,10 +71,13 @@ private:
         int keptHead = 0;
         int ellipsisLength = 0;
         int tailStart = 0;
-        // Frame position of the line's box (left edge of its text, top).
+        // Frame position of the line's box (left edge of its text, top), and
+        // its width in world units.
         qreal u = 0;
         qreal v = 0;
         qreal width = 0;
+        // Where the box starts in Qt's line, layout pixels.
+        qreal left = 0;
     };
 
     std::optional<int> layoutIndex(const Line& line, int displayIndex) const;
