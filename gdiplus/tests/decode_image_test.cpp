@@ -184,7 +184,7 @@ TEST_F(DecodedImages, TiffPagesAreFramesWithTheirOwnSizes) {
     ASSERT_EQ(GdipImageSelectActiveFrame(image, &kPageDimension, 1), Ok);
     EXPECT_EQ(GdipGetImageWidth(image, &width), Ok);
     EXPECT_EQ(width, 3u);
-    EXPECT_EQ(formatOf(image), PixelFormat32bppPARGB);
+    EXPECT_EQ(formatOf(image), PixelFormat32bppARGB); // stored with straight alpha
     GdipDisposeImage(image);
 }
 
