@@ -209,8 +209,10 @@ TEST_F(BitmapPixelsTest, AGivenSizeIsTruncatedAndTheBackgroundFillsWhatThePictur
     FillNumbered(source, 2, 2);
     Bitmap rotated;
     CallSpy spy;
-    ASSERT_TRUE(
-        source.CreateRotatedBitmap(0, rotated, 0xFF0000FFu, std::nullopt, GpSizeF{6.9F, 4.2F}));
+    // Nearest neighbour, so that the picture placed at (2.45, 1.1) shows its
+    // pixels as they are.
+    ASSERT_TRUE(source.CreateRotatedBitmap(0, rotated, 0xFF0000FFu,
+                                           InterpolationModeNearestNeighbor, GpSizeF{6.9F, 4.2F}));
     EXPECT_EQ(spy.Calls()[2].Integer(0), 6);
     EXPECT_EQ(spy.Calls()[2].Integer(1), 4);
     ASSERT_EQ(rotated.GetImageWidth(), 6u);
