@@ -1,8 +1,12 @@
 #include "graphics/affine_sampler.h"
 
+#include "core/parallel_rows.h"
+
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <utility>
 
 namespace vellumark::gdiplus {
 
@@ -65,7 +69,8 @@ AxisTaps tapsAt(SampleFilter filter, double position) {
 class PointSampler {
 public:
     PointSampler(const QImage& premultiplied, const AffineJob& job)
-        : picture_(premultiplied), job_(job), tile_(job.edges.wrap != WrapModeClamp),
+        : picture_(premultiplied), job_(job), width_(premultiplied.width()),
+          height_(premultiplied.height()), tile_(job.edges.wrap != WrapModeClamp),
           flipX_(flipsX(job.edges.wrap)), flipY_(flipsY(job.edges.wrap)),
           clamp_(job.edges.premultipliedClamp()) {}
 
@@ -74,15 +79,23 @@ public:
         const AxisTaps across = tapsAt(job_.filter, point.x());
         const AxisTaps down = tapsAt(job_.filter, point.y());
         std::array<float, 4> sum{};
+        const bool inside = across.first >= 0 && across.first + across.count <= width_ &&
+                            down.first >= 0 && down.first + down.count <= height_;
         for (int j = 0; j < down.count; ++j) {
-            const int row = wrappedIndex(down.first + j, picture_.height(), tile_, flipY_);
+            const int row =
+                inside ? down.first + j : wrappedIndex(down.first + j, height_, tile_, flipY_);
             const auto* line =
                 row < 0 ? nullptr : reinterpret_cast<const QRgb*>(picture_.constScanLine(row));
+            const float wy = down.weights[static_cast<std::size_t>(j)];
             for (int i = 0; i < across.count; ++i) {
-                const float w = down.weights[static_cast<std::size_t>(j)] *
-                                across.weights[static_cast<std::size_t>(i)];
-                const int column = wrappedIndex(across.first + i, picture_.width(), tile_, flipX_);
-                const QRgb pixel = line == nullptr || column < 0 ? clamp_ : line[column];
+                const float w = wy * across.weights[static_cast<std::size_t>(i)];
+                QRgb pixel = clamp_;
+                if (inside) {
+                    pixel = line[across.first + i];
+                } else if (const int column = wrappedIndex(across.first + i, width_, tile_, flipX_);
+                           line != nullptr && column >= 0) {
+                    pixel = line[column];
+                }
                 sum[0] += w * static_cast<float>(qBlue(pixel));
                 sum[1] += w * static_cast<float>(qGreen(pixel));
                 sum[2] += w * static_cast<float>(qRed(pixel));
@@ -100,6 +113,8 @@ public:
 private:
     const QImage& picture_;
     const AffineJob& job_;
+    int width_;
+    int height_;
     bool tile_;
     bool flipX_;
     bool flipY_;
@@ -110,6 +125,36 @@ private:
 bool inside(const QRectF& rect, QPointF point) {
     return point.x() >= rect.left() && point.x() < rect.right() && point.y() >= rect.top() &&
            point.y() < rect.bottom();
+}
+
+// The columns of a device row whose centres (start + step * column) may
+// land inside the rectangle, widened by a column each way; the exact test
+// is made per pixel.
+std::pair<int, int> columnsInside(QPointF start, QPointF step, const QRectF& rect, int columns) {
+    double from = 0;
+    double to = columns;
+    const auto limit = [&](double origin, double delta, double low, double high) {
+        if (delta == 0) {
+            if (origin < low || origin >= high) {
+                to = from - 1;
+            }
+            return;
+        }
+        double a = (low - origin) / delta;
+        double b = (high - origin) / delta;
+        if (a > b) {
+            std::swap(a, b);
+        }
+        from = std::max(from, a);
+        to = std::min(to, b);
+    };
+    limit(start.x(), step.x(), rect.left(), rect.right());
+    limit(start.y(), step.y(), rect.top(), rect.bottom());
+    if (to < from) {
+        return {0, 0};
+    }
+    return {std::max(0, static_cast<int>(std::floor(from)) - 1),
+            std::min(columns, static_cast<int>(std::ceil(to)) + 1)};
 }
 
 } // namespace
@@ -132,19 +177,38 @@ Result<QImage> sampleAffine(const QImage& picture, const AffineJob& job) {
         return out;
     }
     const PointSampler sampler(premultiplied, job);
-    for (int row = 0; row < job.output.height(); ++row) {
-        if (job.callback != nullptr && row % kRowsPerCallback == 0 &&
-            job.callback(job.callbackData) != 0) {
-            return Error{Aborted, "drawing aborted by the callback"};
-        }
-        auto* target = reinterpret_cast<QRgb*>(out.scanLine(row));
-        const double y = job.output.top() + row + 0.5;
-        for (int column = 0; column < job.output.width(); ++column) {
-            const QPointF point = toPicture.map(QPointF(job.output.left() + column + 0.5, y));
-            if (inside(job.drawn, point)) {
-                target[column] = sampler.at(point);
-            }
-        }
+    std::atomic<bool> aborted = false;
+    const int width = job.output.width();
+    forRowBands(static_cast<std::uint32_t>(job.output.height()), static_cast<std::uint64_t>(width),
+                [&](std::uint32_t firstRow, std::uint32_t endRow) {
+                    for (auto row = static_cast<int>(firstRow); row < static_cast<int>(endRow);
+                         ++row) {
+                        if (aborted.load(std::memory_order_relaxed)) {
+                            return;
+                        }
+                        // Only the first band calls back: the callback is
+                        // the caller's, on the caller's thread.
+                        if (firstRow == 0 && job.callback != nullptr &&
+                            row % kRowsPerCallback == 0 && job.callback(job.callbackData) != 0) {
+                            aborted = true;
+                            return;
+                        }
+                        auto* target = reinterpret_cast<QRgb*>(out.scanLine(row));
+                        const double y = job.output.top() + row + 0.5;
+                        const double x = job.output.left() + 0.5;
+                        const QPointF start = toPicture.map(QPointF(x, y));
+                        const QPointF step = toPicture.map(QPointF(x + 1, y)) - start;
+                        const auto [from, to] = columnsInside(start, step, job.drawn, width);
+                        for (int column = from; column < to; ++column) {
+                            const QPointF point = toPicture.map(QPointF(x + column, y));
+                            if (inside(job.drawn, point)) {
+                                target[column] = sampler.at(point);
+                            }
+                        }
+                    }
+                });
+    if (aborted) {
+        return Error{Aborted, "drawing aborted by the callback"};
     }
     return out;
 }
