@@ -84,11 +84,9 @@ void DevicePainter::applyClip(QPainter& painter) const {
     }
 }
 
-// Runs `paint(QPainter&)` on the pixels in `bounds` (device pixels).
-template <typename Paint>
-Result<void> DevicePainter::paintArea(const QRectF& bounds, bool linearLight, Paint&& paint) {
+std::optional<QRect> DevicePainter::touchedArea(const QRectF& bounds) const {
     if (clip_.isEmpty()) {
-        return success();
+        return std::nullopt;
     }
     // Bounds are cut to the raster (plus a margin for edge pixels) before
     // they become integers, so huge shapes cannot overflow them.
@@ -100,11 +98,21 @@ Result<void> DevicePainter::paintArea(const QRectF& bounds, bool linearLight, Pa
     const QRect area =
         touched.toAlignedRect().adjusted(-1, -1, 1, 1) & QRect(0, 0, raster_.width, raster_.height);
     if (area.isEmpty()) {
+        return std::nullopt;
+    }
+    return area;
+}
+
+// Runs `paint(QPainter&)` on the pixels in `bounds` (device pixels).
+template <typename Paint>
+Result<void> DevicePainter::paintArea(const QRectF& bounds, bool linearLight, Paint&& paint) {
+    const std::optional<QRect> area = touchedArea(bounds);
+    if (!area) {
         return success();
     }
     // Settings first: a clip path follows the anti-aliasing setting, so an
     // aliased surface gets a hard clip edge.
-    return paintOnRaster(raster_, area, linearLight, [&](QPainter& painter) {
+    return paintOnRaster(raster_, *area, linearLight, [&](QPainter& painter) {
         applySettings(painter, settings_);
         applyClip(painter);
         paint(painter);
@@ -123,12 +131,28 @@ Result<void> DevicePainter::fill(const QPainterPath& shape, const DevicePaint& p
         painted = shape.intersected(*paint.extent);
         bounds = painted.boundingRect();
     }
-    return paintArea(bounds, blendsInLinearLight(settings_), [&](QPainter& painter) {
-        if (paint.extentRect) {
-            painter.setClipRect(*paint.extentRect, Qt::IntersectClip);
+    const auto fillIn = [&](const QBrush& brush) {
+        return [&, brush](QPainter& painter) {
+            if (paint.extentRect) {
+                painter.setClipRect(*paint.extentRect, Qt::IntersectClip);
+            }
+            painter.fillPath(painted, brush);
+        };
+    };
+    if (blendsInLinearLight(settings_) && paint.brush.style() == Qt::SolidPattern) {
+        // One colour: its coverage is enough, and the colour stays exact.
+        const std::optional<QRect> area = touchedArea(bounds);
+        if (!area) {
+            return success();
         }
-        painter.fillPath(painted, paint.brush);
-    });
+        return blendColourOnRaster(raster_, *area, paint.brush.color().rgba(),
+                                   [&](QPainter& painter) {
+                                       applySettings(painter, settings_);
+                                       applyClip(painter);
+                                       fillIn(QBrush(Qt::black))(painter);
+                                   });
+    }
+    return paintArea(bounds, blendsInLinearLight(settings_), fillIn(paint.brush));
 }
 
 Result<void> DevicePainter::drawGlyphs(const std::vector<PlacedGlyphs>& glyphs,

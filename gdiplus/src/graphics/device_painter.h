@@ -45,6 +45,9 @@ private:
     template <typename Paint>
     Result<void> paintArea(const QRectF& bounds, bool linearLight, Paint&& paint);
     void applyClip(QPainter& painter) const;
+    // The device pixels a shape of these bounds can touch, within the
+    // raster and the clip; none when nothing can be painted.
+    std::optional<QRect> touchedArea(const QRectF& bounds) const;
 
     RasterView raster_;
     const RenderSettings& settings_;

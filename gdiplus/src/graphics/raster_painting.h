@@ -29,4 +29,10 @@ bool blendsInLinearLight(const RenderSettings& settings);
 Result<void> paintOnRaster(const RasterView& raster, const QRect& area, bool linearLight,
                            const std::function<void(QPainter&)>& paint);
 
+// Blends one colour (straight alpha) in linear light over the pixels that
+// `paintCoverage` covers: it paints, in any opaque colour, onto an 8-bit
+// mask of `area`. Cheaper than a layer, and exact in colour.
+Result<void> blendColourOnRaster(const RasterView& raster, const QRect& area, ARGB colour,
+                                 const std::function<void(QPainter&)>& paintCoverage);
+
 } // namespace vellumark::gdiplus
