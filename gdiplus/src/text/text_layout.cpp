@@ -23,6 +23,9 @@ constexpr int kMaxTrimmedCharacters = 4096;
 // Default tab stops, in ems, when the format sets none.
 constexpr qreal kDefaultTabEms = 4.0;
 constexpr qreal kTolerance = 1e-4;
+// Layout pixels within which a line's edge is too close to call from
+// advances alone.
+constexpr qreal kEdgeMargin = 0.5;
 // Slack the line breaker gets on a limited width, in layout pixels (two
 // steps of Qt's 1/64-pixel grid): a measured box comes back through a float
 // that may round down, and the box must hold the text it was measured for.
@@ -153,8 +156,17 @@ std::optional<std::pair<qreal, qreal>> glyphSpan(const QTextLine& line, int star
     return span;
 }
 
+// The advance of white space, as the layout gives it: a run of plain
+// spaces (nearly always what ends a line) from the space's own advance.
+qreal whiteSpaceAdvance(const QFontMetricsF& metrics, QStringView space) {
+    if (std::all_of(space.begin(), space.end(), [](QChar c) { return c == QLatin1Char(' '); })) {
+        return static_cast<qreal>(space.size()) * metrics.horizontalAdvance(QLatin1Char(' '));
+    }
+    return metrics.horizontalAdvance(space.toString());
+}
+
 LineExtent extentOf(const QTextLine& line, const QString& text, const QFontMetricsF& metrics,
-                    bool rightToLeft, bool keepTrailing) {
+                    bool rightToLeft, bool keepTrailing, qreal lineWidth) {
     const QRectF natural = line.naturalTextRect();
     const int start = line.textStart();
     const int end = start + line.textLength();
@@ -164,10 +176,19 @@ LineExtent extentOf(const QTextLine& line, const QString& text, const QFontMetri
     }
     qreal left = natural.left();
     qreal right = natural.right();
-    if (content < end && !rightToLeft) {
-        // Left-to-right, the content ends where the cursor after it stands.
-        right = std::clamp(line.cursorToX(content), left, right);
-    } else if (content < end) {
+    if (content < end && !rightToLeft && end == text.size()) {
+        // Qt's natural width leaves out the white space a line breaks
+        // after, and counts what ends the paragraph if it fits in the line.
+        // Near that edge the cursor after the content says where it ends.
+        const qreal trailing =
+            whiteSpaceAdvance(metrics, QStringView(text).sliced(content, end - content));
+        const qreal spare = lineWidth - (natural.width() + trailing);
+        if (spare > kEdgeMargin) {
+            right = std::max(left, right - trailing);
+        } else if (spare > -kEdgeMargin) {
+            right = std::clamp(line.cursorToX(content), left, right);
+        }
+    } else if (content < end && rightToLeft) {
         // Right-to-left lines may mix directions: the content's own glyphs
         // say where it lies.
         const std::optional<std::pair<qreal, qreal>> span = glyphSpan(line, start, content);
@@ -179,18 +200,21 @@ LineExtent extentOf(const QTextLine& line, const QString& text, const QFontMetri
         (rightToLeft ? left : right) += rightToLeft ? -overhang : overhang;
     }
     if (keepTrailing && content < end) {
-        const qreal trailing = metrics.horizontalAdvance(text.mid(content, end - content));
+        const qreal trailing =
+            whiteSpaceAdvance(metrics, QStringView(text).sliced(content, end - content));
         (rightToLeft ? left : right) += rightToLeft ? -trailing : trailing;
     }
     return {left, right - left};
 }
 
+// The extent of a layout of one unwrapped line.
 LineExtent extentOf(const QTextLayout& layout, const QFontMetricsF& metrics, bool rightToLeft,
                     bool keepTrailing) {
     if (layout.lineCount() == 0) {
         return {};
     }
-    return extentOf(layout.lineAt(0), layout.text(), metrics, rightToLeft, keepTrailing);
+    return extentOf(layout.lineAt(0), layout.text(), metrics, rightToLeft, keepTrailing,
+                    kUnlimitedPixels);
 }
 
 // Where a trimmed line may be cut in `text`: between whole characters
@@ -339,7 +363,7 @@ TextLayout TextLayout::lay(QStringView text, const Font& font, qreal emWorld,
             placed.paragraphEnd = end;
             placed.paragraphNext = next;
             const LineExtent extent =
-                extentOf(line, layout->text(), metrics, rightToLeft, keepTrailing);
+                extentOf(line, layout->text(), metrics, rightToLeft, keepTrailing, lineWidth);
             placed.left = extent.left;
             placed.width = extent.width * out.scale_;
             laidTo = placed.displayEnd;
