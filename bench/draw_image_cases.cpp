@@ -8,6 +8,13 @@
 // VELLUMARK_RESIZE_OUT set, the first result is written there as raw RGB
 // bytes for that comparison.
 //
+// HighQualityBicubicTurned: the same picture turned by 30 degrees at the
+// same scale, so it covers the same output area.
+//
+// TranslucentFillDefault and TranslucentFillGammaCorrected: a translucent
+// 1920 x 1080 fill under the default and the gamma-corrected compositing
+// quality (the latter blends in linear light).
+//
 // NearestOneToOne, CachedBitmapOneToOne and MemcpyOneToOne: a 1920 x 1080
 // 32bppPARGB picture drawn 1:1 with DrawImageI (nearest neighbour) and as a
 // cached bitmap onto a surface of the same size and format, against a plain
@@ -15,11 +22,14 @@
 #include "bench/bench_cases.h"
 #include "bench/library_run.h"
 
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <gdiplus/gdiplus.h>
+#include <numbers>
 #include <vector>
 
 namespace vellumark::bench {
@@ -74,11 +84,37 @@ void WriteRgb(const std::vector<std::uint32_t>& argb, const char* path) {
     std::fclose(file);
 }
 
-void HighQualityBicubicReduce(benchmark::State& state) {
+// Where the photo goes: a quarter of its size either way, axis-aligned
+// onto a canvas of exactly that size or turned by 30 degrees about the
+// middle of a canvas that holds the turned parallelogram, so both cover the
+// same output area.
+enum class Placement { Reduced, Turned };
+
+constexpr INT kTurnedCanvasWidth = 1260;
+constexpr INT kTurnedCanvasHeight = 1160;
+
+std::array<GpPointF, 3> Destination(Placement placement) {
+    if (placement == Placement::Reduced) {
+        return {{{0, 0}, {kReducedWidth, 0}, {0, kReducedHeight}}};
+    }
+    const double turn = 30.0 * std::numbers::pi / 180.0;
+    const double c = std::cos(turn), s = std::sin(turn);
+    const double cx = kTurnedCanvasWidth / 2.0, cy = kTurnedCanvasHeight / 2.0;
+    const double hw = kReducedWidth / 2.0, hh = kReducedHeight / 2.0;
+    const auto at = [&](double u, double v) {
+        return GpPointF{static_cast<REAL>(cx + u * c - v * s),
+                        static_cast<REAL>(cy + u * s + v * c)};
+    };
+    return {at(-hw, -hh), at(hw, -hh), at(-hw, hh)};
+}
+
+void HighQualityBicubicDraw(benchmark::State& state, Placement placement) {
     LibraryRun library;
     INT stride = 0;
     std::vector<std::uint8_t> photo = GeneratedPhoto(stride);
-    std::vector<std::uint32_t> canvas(static_cast<std::size_t>(kReducedWidth) * kReducedHeight);
+    const INT width = placement == Placement::Reduced ? kReducedWidth : kTurnedCanvasWidth;
+    const INT height = placement == Placement::Reduced ? kReducedHeight : kTurnedCanvasHeight;
+    std::vector<std::uint32_t> canvas(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     GpBitmap source = 0;
     GpBitmap target = 0;
     GpGraphics surface = 0;
@@ -89,8 +125,7 @@ void HighQualityBicubicReduce(benchmark::State& state) {
                                            photo.data(), &source);
     }
     if (status == Ok) {
-        status = GdipCreateBitmapFromScan0(kReducedWidth, kReducedHeight, kReducedWidth * 4,
-                                           PixelFormat32bppARGB,
+        status = GdipCreateBitmapFromScan0(width, height, width * 4, PixelFormat32bppARGB,
                                            reinterpret_cast<BYTE*>(canvas.data()), &target);
     }
     if (status == Ok) {
@@ -111,19 +146,20 @@ void HighQualityBicubicReduce(benchmark::State& state) {
     if (status == Ok) {
         status = GdipSetImageAttributesWrapMode(edges, WrapModeTileFlipXY, 0, 0);
     }
+    const std::array<GpPointF, 3> destination = Destination(placement);
     if (status != Ok) {
         state.SkipWithError("the surface could not be set up");
     } else {
         for (auto _ : state) {
-            if (GdipDrawImageRectRectI(surface, source, 0, 0, kReducedWidth, kReducedHeight, 0, 0,
-                                       kPhotoWidth, kPhotoHeight, UnitPixel, edges, nullptr,
-                                       nullptr) != Ok) {
+            if (GdipDrawImagePointsRect(surface, source, destination.data(), 3, 0, 0, kPhotoWidth,
+                                        kPhotoHeight, UnitPixel, edges, nullptr, nullptr) != Ok) {
                 state.SkipWithError("the draw failed");
                 break;
             }
             benchmark::DoNotOptimize(canvas.data());
         }
-        if (const char* out = std::getenv("VELLUMARK_RESIZE_OUT")) {
+        const char* out = std::getenv("VELLUMARK_RESIZE_OUT");
+        if (out != nullptr && placement == Placement::Reduced) {
             WriteRgb(canvas, out);
         }
     }
@@ -131,6 +167,46 @@ void HighQualityBicubicReduce(benchmark::State& state) {
     GdipDeleteGraphics(surface);
     GdipDisposeImage(target);
     GdipDisposeImage(source);
+}
+
+// A 1920 x 1080 fill of translucent blue over an opaque PARGB screen (grey
+// at first), blended as the compositing quality asks.
+void TranslucentFill(benchmark::State& state, GpCompositingQuality quality) {
+    LibraryRun library;
+    std::vector<std::uint32_t> canvas(static_cast<std::size_t>(kScreenWidth) * kScreenHeight,
+                                      0xFF606060u);
+    GpBitmap target = 0;
+    GpGraphics surface = 0;
+    GpSolidFill brush = 0;
+    GpStatus status = library.started() ? Ok : GdiplusNotInitialized;
+    if (status == Ok) {
+        status = GdipCreateBitmapFromScan0(kScreenWidth, kScreenHeight, kScreenWidth * 4,
+                                           PixelFormat32bppPARGB,
+                                           reinterpret_cast<BYTE*>(canvas.data()), &target);
+    }
+    if (status == Ok) {
+        status = GdipGetImageGraphicsContext(target, &surface);
+    }
+    if (status == Ok) {
+        status = GdipSetCompositingQuality(surface, quality);
+    }
+    if (status == Ok) {
+        status = GdipCreateSolidFill(0x803070C0, &brush);
+    }
+    if (status != Ok) {
+        state.SkipWithError("the surface could not be set up");
+    } else {
+        for (auto _ : state) {
+            if (GdipFillRectangleI(surface, brush, 0, 0, kScreenWidth, kScreenHeight) != Ok) {
+                state.SkipWithError("the fill failed");
+                break;
+            }
+            benchmark::DoNotOptimize(canvas.data());
+        }
+    }
+    GdipDeleteBrush(brush);
+    GdipDeleteGraphics(surface);
+    GdipDisposeImage(target);
 }
 
 std::vector<std::uint32_t> ScreenPicture() {
@@ -227,8 +303,25 @@ void MemcpyOneToOne(benchmark::State& state) {
 } // namespace
 
 void RegisterDrawImageBenchmarks() {
-    benchmark::RegisterBenchmark("DrawImage/HighQualityBicubicReduce", HighQualityBicubicReduce)
+    benchmark::RegisterBenchmark(
+        "DrawImage/HighQualityBicubicReduce",
+        [](benchmark::State& s) { HighQualityBicubicDraw(s, Placement::Reduced); })
         ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(
+        "DrawImage/HighQualityBicubicTurned",
+        [](benchmark::State& s) { HighQualityBicubicDraw(s, Placement::Turned); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(
+        "DrawImage/TranslucentFillDefault",
+        [](benchmark::State& s) { TranslucentFill(s, CompositingQualityDefault); })
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(
+        "DrawImage/TranslucentFillGammaCorrected",
+        [](benchmark::State& s) { TranslucentFill(s, CompositingQualityGammaCorrected); })
+        ->Unit(benchmark::kMicrosecond)
         ->UseRealTime();
     benchmark::RegisterBenchmark("DrawImage/NearestOneToOne",
                                  [](benchmark::State& s) { OneToOneDraw(s, OneToOne::DrawImage); })
