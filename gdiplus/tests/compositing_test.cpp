@@ -4,6 +4,7 @@
 // other qualities blend the stored values.
 #include "gdiplus/gdiplus.h"
 #include "graphics_canvas.h"
+#include "support/argb_difference.h"
 #include "support/started_library.h"
 
 #include <algorithm>
@@ -16,18 +17,6 @@
 
 namespace vellumark::gdiplus::testing {
 namespace {
-
-int channel(ARGB c, int shift) {
-    return static_cast<int>((c >> shift) & 0xFF);
-}
-
-int difference(ARGB a, ARGB b) {
-    int most = 0;
-    for (int shift : {0, 8, 16, 24}) {
-        most = std::max(most, std::abs(channel(a, shift) - channel(b, shift)));
-    }
-    return most;
-}
 
 class Compositing : public StartedLibrary {};
 

@@ -6,6 +6,8 @@
 #include "gdiplus/gdiplus.h"
 #include "graphics_canvas.h"
 #include "image_fixtures.h"
+#include "support/argb_difference.h"
+#include "support/resampling_kernels.h"
 #include "support/started_library.h"
 
 #include <algorithm>
@@ -47,19 +49,6 @@ struct Picture {
     }
     ARGB at(INT x, INT y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
 };
-
-int channel(ARGB c, int shift) {
-    return static_cast<int>((c >> shift) & 0xFF);
-}
-
-// The largest difference of any channel.
-int difference(ARGB a, ARGB b) {
-    int most = 0;
-    for (int shift : {0, 8, 16, 24}) {
-        most = std::max(most, std::abs(channel(a, shift) - channel(b, shift)));
-    }
-    return most;
-}
 
 GpImageAttributes mirroredEdges() {
     GpImageAttributes attributes = 0;
@@ -167,22 +156,6 @@ TEST_F(DrawImage, NegativeWidthAndHeightMirrorTheRectangle) {
 
 // ---- Interpolation modes against references computed here.
 
-double cubic(double t) {
-    t = std::fabs(t);
-    constexpr double a = -0.5;
-    if (t < 1) {
-        return ((a + 2) * t - (a + 3)) * t * t + 1;
-    }
-    if (t < 2) {
-        return (((t - 5) * t + 8) * t - 4) * a;
-    }
-    return 0;
-}
-
-double triangle(double t) {
-    return std::max(0.0, 1 - std::fabs(t));
-}
-
 int mirror(int i, int size) {
     const int period = 2 * size;
     int r = ((i % period) + period) % period;
@@ -233,19 +206,19 @@ TEST_F(DrawImage, EveryInterpolationModeMatchesItsReference) {
     const auto nearest = [](double t) { return (t >= -0.5 && t < 0.5) ? 1.0 : 0.0; };
     const std::vector<ModeCase> cases = {
         {"nearest, enlarged", InterpolationModeNearestNeighbor, 3, 9, nearest, 0.5, false, 0},
-        {"bilinear, enlarged", InterpolationModeBilinear, 3, 9, triangle, 1, false, 2},
-        {"default is bilinear", InterpolationModeDefault, 3, 9, triangle, 1, false, 2},
-        {"bicubic, enlarged", InterpolationModeBicubic, 3, 9, cubic, 2, false, 1},
-        {"high-quality bilinear, enlarged", InterpolationModeHighQualityBilinear, 3, 9, triangle, 1,
-         false, 1},
-        {"high-quality bicubic, enlarged", InterpolationModeHighQualityBicubic, 3, 9, cubic, 2,
-         false, 1},
-        {"high-quality bilinear, reduced", InterpolationModeHighQualityBilinear, 12, 4, triangle, 1,
-         true, 1},
-        {"high-quality bicubic, reduced", InterpolationModeHighQualityBicubic, 12, 4, cubic, 2,
-         true, 1},
-        {"high quality is high-quality bicubic", InterpolationModeHighQuality, 12, 4, cubic, 2,
-         true, 1},
+        {"bilinear, enlarged", InterpolationModeBilinear, 3, 9, triangleKernel, 1, false, 2},
+        {"default is bilinear", InterpolationModeDefault, 3, 9, triangleKernel, 1, false, 2},
+        {"bicubic, enlarged", InterpolationModeBicubic, 3, 9, cubicKernel, 2, false, 1},
+        {"high-quality bilinear, enlarged", InterpolationModeHighQualityBilinear, 3, 9,
+         triangleKernel, 1, false, 1},
+        {"high-quality bicubic, enlarged", InterpolationModeHighQualityBicubic, 3, 9, cubicKernel,
+         2, false, 1},
+        {"high-quality bilinear, reduced", InterpolationModeHighQualityBilinear, 12, 4,
+         triangleKernel, 1, true, 1},
+        {"high-quality bicubic, reduced", InterpolationModeHighQualityBicubic, 12, 4, cubicKernel,
+         2, true, 1},
+        {"high quality is high-quality bicubic", InterpolationModeHighQuality, 12, 4, cubicKernel,
+         2, true, 1},
     };
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,6 +9,8 @@
 // high-quality modes widen their kernel by the reduction factor.
 #include "gdiplus/gdiplus.h"
 #include "graphics_canvas.h"
+#include "support/argb_difference.h"
+#include "support/resampling_kernels.h"
 #include "support/started_library.h"
 
 #include <algorithm>
@@ -23,18 +25,6 @@
 
 namespace vellumark::gdiplus::testing {
 namespace {
-
-int channel(ARGB c, int shift) {
-    return static_cast<int>((c >> shift) & 0xFF);
-}
-
-int difference(ARGB a, ARGB b) {
-    int most = 0;
-    for (int shift : {0, 8, 16, 24}) {
-        most = std::max(most, std::abs(channel(a, shift) - channel(b, shift)));
-    }
-    return most;
-}
 
 // A premultiplied picture whose neighbouring pixels all differ, some of
 // them half transparent.
@@ -116,22 +106,6 @@ std::array<GpPointF, 3> turned(Point centre, double side, double degrees) {
     };
     const double h = side / 2;
     return {at(-h, -h), at(h, -h), at(-h, h)};
-}
-
-double cubic(double t) {
-    t = std::fabs(t);
-    constexpr double a = -0.5;
-    if (t < 1) {
-        return ((a + 2) * t - (a + 3)) * t * t + 1;
-    }
-    if (t < 2) {
-        return (((t - 5) * t + 8) * t - 4) * a;
-    }
-    return 0;
-}
-
-double triangle(double t) {
-    return std::max(0.0, 1 - std::fabs(t));
 }
 
 struct Mode {
@@ -263,10 +237,10 @@ TEST_F(Resampling, EveryModeAndOffsetMatchesTheDefinitions) {
     };
     const std::vector<Mode> modes = {
         {InterpolationModeNearestNeighbor, {}, 0, false, 0},
-        {InterpolationModeBilinear, triangle, 1, false, 1},
-        {InterpolationModeBicubic, cubic, 2, false, 1},
-        {InterpolationModeHighQualityBilinear, triangle, 1, true, 1},
-        {InterpolationModeHighQualityBicubic, cubic, 2, true, 1},
+        {InterpolationModeBilinear, triangleKernel, 1, false, 1},
+        {InterpolationModeBicubic, cubicKernel, 2, false, 1},
+        {InterpolationModeHighQualityBilinear, triangleKernel, 1, true, 1},
+        {InterpolationModeHighQualityBicubic, cubicKernel, 2, true, 1},
     };
     const GpPixelOffsetMode offsets[] = {PixelOffsetModeDefault, PixelOffsetModeHighSpeed,
                                          PixelOffsetModeNone, PixelOffsetModeHalf,
