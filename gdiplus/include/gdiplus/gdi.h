@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Vellumark GDI+: the few GDI calls that callers of the flat API need, since
  * Linux has no GDI.
  *

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Vellumark GDI+: the flat GDI+ imaging API on Linux.
  *
  * Function names, statuses, enumeration values, GUIDs and record layouts are
