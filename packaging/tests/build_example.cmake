@@ -25,9 +25,10 @@ set(ldflags "")
 if(SANITIZE)
     set(ldflags "LDFLAGS=-fsanitize=address,undefined")
 endif()
-# The tree lies elsewhere than the build was configured to install to.
+# The tree lies elsewhere than the build was configured to install to; the
+# pkg-config file finds it from its own place.
 run("${CMAKE_COMMAND}" -E env "PKG_CONFIG_PATH=${pc_dir}" "${found_make}" -C "${WORK_DIR}"
-    "PKG_CONFIG=${found_pkg-config} --define-variable=prefix=${PREFIX}" ${ldflags})
+    "PKG_CONFIG=${found_pkg-config}" ${ldflags})
 
 set(example_png "${WORK_DIR}/example.png")
 set(tool_png "${WORK_DIR}/tool.png")
