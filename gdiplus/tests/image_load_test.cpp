@@ -109,6 +109,35 @@ TEST_F(ImageLoading, FileNamesAreUtf16AndMissingFilesAndDirectoriesFail) {
     EXPECT_EQ(GdipLoadImageFromFile(wide(u""), &image), InvalidParameter);
 }
 
+// A surrogate without its partner names no character: such a name is
+// refused before anything is written or read, while a pair (an emoji) is a
+// character like any other.
+TEST_F(ImageLoading, FileNamesWithUnpairedSurrogatesAreRefused) {
+    const std::u16string folder = wideName(tempPath("surrogate-"));
+    const std::filesystem::path folderPath = tempPath("");
+    const auto namesInFolder = [&] {
+        std::size_t count = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folderPath)) {
+            ++count;
+        }
+        return count;
+    };
+    const std::size_t before = namesInFolder();
+    for (const std::u16string bad : {u"\xD83D.png", u"\xDE00.png", u"a\xDE00\xD83D.png"}) {
+        const std::u16string name = folder + bad;
+        EXPECT_EQ(GdipSaveImageToFile(makeBitmap(2, 1), wide(name), &kPngEncoder, nullptr),
+                  InvalidParameter);
+        GpImage image = 77;
+        EXPECT_EQ(GdipLoadImageFromFile(wide(name), &image), InvalidParameter);
+        EXPECT_EQ(image, 0u);
+    }
+    EXPECT_EQ(namesInFolder(), before);
+
+    const std::u16string pair = folder + u"\U0001F600.png";
+    ASSERT_EQ(GdipSaveImageToFile(makeBitmap(2, 1), wide(pair), &kPngEncoder, nullptr), Ok);
+    EXPECT_TRUE(std::filesystem::exists(tempPath("surrogate-\xF0\x9F\x98\x80.png")));
+}
+
 TEST_F(ImageLoading, NonPicturesAndEmptyStreamsAreUnknownFormats) {
     GpStatus status = Ok;
     EXPECT_EQ(loadBytes({}, &status), 0u);

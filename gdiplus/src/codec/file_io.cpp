@@ -20,6 +20,16 @@ Result<std::string> utf8FileName(const WCHAR* name) {
     if (name == nullptr || name[0] == 0) {
         return invalidArgument("no file name");
     }
+    // A surrogate without its partner names no character: UTF-8 would put
+    // a replacement character there and reach another file.
+    for (const WCHAR* unit = name; *unit != 0; ++unit) {
+        const auto code = static_cast<char16_t>(*unit);
+        if (QChar::isHighSurrogate(code) && QChar::isLowSurrogate(static_cast<char16_t>(unit[1]))) {
+            ++unit;
+        } else if (QChar::isSurrogate(code)) {
+            return invalidArgument("a file name with an unpaired surrogate");
+        }
+    }
     const QByteArray utf8 = QString::fromUtf16(reinterpret_cast<const char16_t*>(name)).toUtf8();
     return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
 }

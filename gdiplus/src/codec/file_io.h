@@ -26,7 +26,8 @@
 namespace vellumark::gdiplus {
 
 // The UTF-8 path for a NUL-terminated UTF-16 name; InvalidParameter for
-// null or empty names.
+// null or empty names and for names with an unpaired surrogate, which no
+// file name can hold.
 Result<std::string> utf8FileName(const WCHAR* name);
 
 // FileNotFound when nothing is there, AccessDenied when it cannot be read
