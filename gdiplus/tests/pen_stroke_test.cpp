@@ -5,6 +5,7 @@
 
 #include <array>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 
 namespace vellumark::gdiplus::testing {
@@ -183,6 +184,46 @@ TEST_F(PenStrokeTest, PatternsTooFineToSeeDrawASolidLine) {
     ASSERT_EQ(GdipSetPenDashArray(p, dust, 2), Ok);
     ASSERT_EQ(GdipDrawLineI(canvas.graphics, p, 0, 1, 39, 1), Ok);
     EXPECT_EQ(canvas.mask(kInk)[1], std::string(39, '#') + ".");
+}
+
+// Dashes far off the surface are left out before stroking: what shows of
+// long dashed lines that cross a small surface is what a surface four
+// times as large shows of the same pixels, for caps, joins and both units.
+TEST_F(PenStrokeTest, DashesOffTheSurfaceAreLeftOutWithoutChangingWhatShows) {
+    std::mt19937 random(28);
+    std::uniform_real_distribution<float> far(-3000, 3000);
+    const GpLineCap caps[] = {LineCapFlat, LineCapRound, LineCapArrowAnchor, LineCapSquareAnchor};
+    const GpDashCap dashCaps[] = {DashCapFlat, DashCapRound, DashCapTriangle};
+    for (int trial = 0; trial < 24; ++trial) {
+        SCOPED_TRACE(trial);
+        GpPen pen = 0;
+        const bool worldUnit = trial % 2 == 0;
+        ASSERT_EQ(GdipCreatePen1(0xFF000000, 1.5F + static_cast<REAL>(trial % 5),
+                                 worldUnit ? UnitWorld : UnitPixel, &pen),
+                  Ok);
+        ASSERT_EQ(GdipSetPenDashStyle(pen, DashStyleDashDotDot), Ok);
+        ASSERT_EQ(GdipSetPenLineCap197819(pen, caps[trial % 4], caps[(trial + 1) % 4],
+                                          dashCaps[trial % 3]),
+                  Ok);
+        // Three points, so that a join may land on the surface too.
+        const GpPointF points[] = {{far(random), far(random)},
+                                   {static_cast<REAL>(trial * 2), 40 - static_cast<REAL>(trial)},
+                                   {far(random), far(random)}};
+        Canvas small(48, 48, PixelFormat32bppARGB, 0xFFFFFFFF);
+        Canvas large(192, 192, PixelFormat32bppARGB, 0xFFFFFFFF);
+        for (const Canvas* canvas : {&small, &large}) {
+            ASSERT_EQ(GdipSetSmoothingMode(canvas->graphics, SmoothingModeAntiAlias), Ok);
+            ASSERT_EQ(GdipDrawLines(canvas->graphics, pen, points, 3), Ok);
+        }
+        int differing = 0;
+        for (INT y = 0; y < 48; ++y) {
+            for (INT x = 0; x < 48; ++x) {
+                differing += small.at(x, y) != large.at(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        GdipDeletePen(pen);
+    }
 }
 
 TEST_F(PenStrokeTest, DashesFollowThePublishedPatternsInPenWidths) {

@@ -61,9 +61,11 @@ Result<void> SurfaceDrawing::stroke(const QPainterPath& world, const Pen& pen) c
     if (recorder_ != nullptr) {
         return recorder_->stroke(*graphics_, world, pen);
     }
+    // Only what can land on the raster is stroked, with a margin of a pixel.
+    const QRectF visible(-2, -2, raster_.width + 4.0, raster_.height + 4.0);
     const QPainterPath outline =
         pen.outline(world, graphics_->deviceTransform(),
-                    Graphics::pixelsPerUnit(pen.unit(), graphics_->dpiX()));
+                    Graphics::pixelsPerUnit(pen.unit(), graphics_->dpiX()), visible);
     return fillDevice(outline, pen.brush());
 }
 

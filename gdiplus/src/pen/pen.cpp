@@ -46,8 +46,8 @@ void Pen::setDashPattern(std::vector<REAL> pattern) {
     dashStyle_ = DashStyleCustom;
 }
 
-QPainterPath Pen::outline(const QPainterPath& world, const QTransform& device,
-                          qreal pixelsPerUnit) const {
+QPainterPath Pen::outline(const QPainterPath& world, const QTransform& device, qreal pixelsPerUnit,
+                          const std::optional<QRectF>& visible) const {
     StrokeStyle style;
     style.startCap = startCap;
     style.endCap = endCap;
@@ -67,9 +67,15 @@ QPainterPath Pen::outline(const QPainterPath& world, const QTransform& device,
     const qreal deviceWidth = inWorld ? width * scale : width * pixelsPerUnit;
     if (inWorld && deviceWidth >= 1.0) {
         style.width = width;
+        bool invertible = false;
+        const QTransform toWorld = device.inverted(&invertible);
+        if (visible && invertible) {
+            style.visible = toWorld.mapRect(*visible);
+        }
         return device.map(strokeOutline(world, style));
     }
     style.width = std::max<qreal>(deviceWidth, 1.0);
+    style.visible = visible;
     return strokeOutline(device.map(world), style);
 }
 

@@ -9,8 +9,10 @@
 #include "gdiplus/gdiplus.h"
 
 #include <QPainterPath>
+#include <QRectF>
 #include <QTransform>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vellumark::gdiplus {
@@ -54,9 +56,10 @@ public:
     // The area a stroke of `world` covers, in device pixels. `device` maps
     // world coordinates to pixels; `pixelsPerUnit` converts the pen's unit
     // when it is not the world unit. Strokes are never thinner than one
-    // pixel, so a thin pen still draws a connected line.
-    QPainterPath outline(const QPainterPath& world, const QTransform& device,
-                         qreal pixelsPerUnit) const;
+    // pixel, so a thin pen still draws a connected line. Dashes wholly
+    // outside `visible` (device pixels, when given) are left out.
+    QPainterPath outline(const QPainterPath& world, const QTransform& device, qreal pixelsPerUnit,
+                         const std::optional<QRectF>& visible = std::nullopt) const;
 
 private:
     std::unique_ptr<Brush> brush_;

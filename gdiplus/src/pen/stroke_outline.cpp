@@ -5,6 +5,7 @@
 
 #include <QLineF>
 #include <QPainterPathStroker>
+#include <algorithm>
 #include <iterator>
 #include <optional>
 #include <span>
@@ -12,6 +13,10 @@
 namespace vellumark::gdiplus {
 
 namespace {
+
+// The widest published caps (the anchors) reach this many widths from the
+// end of a line.
+constexpr qreal kCapReachWidths = 4.0;
 
 // Lines to stroke and the caps to add to them.
 struct StrokeParts {
@@ -122,6 +127,9 @@ QPainterPath strokeOutline(const QPainterPath& centreLine, const StrokeStyle& st
     QPainterPath insetArea;
     insetArea.setFillRule(centreLine.fillRule());
     std::vector<Dash> dashes;
+    // The caps (anchors reach furthest) and miter joins of a dash lie within
+    // this many widths of its centre line.
+    const qreal reach = width * (std::max(style.miterLimit, kCapReachWidths) + 1.0);
     for (const QPainterPath& figure : figuresOf(centreLine)) {
         const QPolygonF points = controlPolygon(figure);
         const bool closed = isClosed(points);
@@ -149,6 +157,13 @@ QPainterPath strokeOutline(const QPainterPath& centreLine, const StrokeStyle& st
         }
         for (std::size_t i = first; i < dashes.size(); ++i) {
             const Dash& dash = dashes[i];
+            // Grown by the reach, a dash's box has an area even when the
+            // dash is straight along an axis.
+            if (style.visible &&
+                !style.visible->intersects(
+                    dash.line.boundingRect().adjusted(-reach, -reach, reach, reach))) {
+                continue;
+            }
             QPainterPath line;
             line.addPolygon(dash.line);
             parts.lines.addPath(line);

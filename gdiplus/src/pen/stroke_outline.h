@@ -13,6 +13,8 @@
 #include "gdiplus/gdiplus.h"
 
 #include <QPainterPath>
+#include <QRectF>
+#include <optional>
 #include <vector>
 
 namespace vellumark::gdiplus {
@@ -28,6 +30,11 @@ struct StrokeStyle {
     std::vector<qreal> dashPattern;
     qreal dashOffset = 0; // in widths
     bool inset = false;
+    // Where the stroke can be seen, in the centre line's coordinates:
+    // dashes wholly outside it, grown by the reach of the pen's caps and
+    // joins, are left out, so that a long dashed line far off the surface
+    // costs nothing.
+    std::optional<QRectF> visible;
 };
 
 QPainterPath strokeOutline(const QPainterPath& centreLine, const StrokeStyle& style);
