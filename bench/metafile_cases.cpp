@@ -7,6 +7,9 @@
 // hand (EMF record headers, and the EMF+ record headers inside each comment)
 // adding up the same sizes: the floor for any enumeration.
 //
+// Metafile/FarDashedLine: a small EMF whose one dashed line runs far off
+// the surface, drawn into 32 x 32 (bounded work on hostile drawings).
+//
 // Playback/<ours|direct>: 10,000 drawing calls (rectangle and ellipse
 // fills in varied colours, and outlines with a 2-pixel pen) on a 512 x 512
 // bitmap, anti-aliased. "direct" makes the calls on the bitmap; "ours" draws
@@ -18,6 +21,7 @@
 #include <cstdint>
 #include <cstring>
 #include <gdiplus/gdiplus.h>
+#include <iterator>
 #include <vector>
 
 namespace vellumark::bench {
@@ -271,9 +275,56 @@ void PlaybackDirect(benchmark::State& state) {
     }
 }
 
+// A 184-byte EMF with a cosmetic dash-dot-dot pen and one POLYLINE16 from
+// (2, -14255) to (3893, 25360) in a 19 x 19 frame, drawn into 32 x 32:
+// tens of thousands of dashes, nearly all far off the surface (the file is
+// fuzz/corpus/emf/dash_dot_dot_line_far_beyond_the_frame).
+constexpr std::uint8_t kFarDashedLine[] = {
+    0x01, 0x00, 0x00, 0x00, 0x58, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x13, 0x00, 0x00, 0x00, 0x13, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xf7, 0x00, 0x00, 0x00, 0x00,
+    0x11, 0x02, 0x00, 0x00, 0x11, 0x02, 0x00, 0x00, 0x20, 0x45, 0x4d, 0x46, 0x00, 0x00, 0x01, 0x00,
+    0xb8, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x60, 0x09, 0x00, 0x00, 0x60, 0x09, 0x00, 0x00,
+    0x7b, 0x02, 0x00, 0x00, 0x7b, 0x02, 0x00, 0x00, 0x26, 0x00, 0x00, 0x00, 0x1c, 0x00, 0x00, 0x00,
+    0x01, 0x00, 0x00, 0x00, 0x24, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0xff, 0x00, 0x00, 0x25, 0x00, 0x00, 0x00, 0x0c, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,
+    0x57, 0x00, 0x00, 0x00, 0x24, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x00, 0x51, 0xc8,
+    0x35, 0x0f, 0x10, 0x63, 0x00, 0x00, 0x00, 0x00, 0x14, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x10, 0x00, 0x00, 0x00, 0x14, 0x00, 0x00, 0x00};
+
+void FarDashedLine(benchmark::State& state) {
+    LibraryRun library;
+    MemoryStream file;
+    file.bytes.assign(std::begin(kFarDashedLine), std::end(kFarDashedLine));
+    GpImage metafile = 0;
+    std::vector<std::uint32_t> pixels(32 * 32);
+    GpBitmap bitmap = 0;
+    GpGraphics graphics = 0;
+    if (GdipLoadImageFromStream(&file.base, &metafile) != Ok ||
+        GdipCreateBitmapFromScan0(32, 32, 32 * 4, PixelFormat32bppARGB,
+                                  reinterpret_cast<BYTE*>(pixels.data()), &bitmap) != Ok ||
+        GdipGetImageGraphicsContext(bitmap, &graphics) != Ok) {
+        state.SkipWithError("the metafile could not be loaded");
+    } else {
+        for (auto _ : state) {
+            if (GdipDrawImageRectI(graphics, metafile, 0, 0, 32, 32) != Ok) {
+                state.SkipWithError("playback failed");
+                break;
+            }
+            benchmark::DoNotOptimize(pixels.data());
+        }
+    }
+    GdipDeleteGraphics(graphics);
+    GdipDisposeImage(bitmap);
+    GdipDisposeImage(metafile);
+}
+
 } // namespace
 
 void RegisterMetafileBenchmarks() {
+    benchmark::RegisterBenchmark("Metafile/FarDashedLine", FarDashedLine)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Enumerate/ours", EnumerateOurs)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Enumerate/headers", EnumerateHeaders)
         ->Unit(benchmark::kMillisecond);
