@@ -15,18 +15,6 @@ namespace {
 // Rows between two calls of the abort callback.
 constexpr int kRowsPerCallback = 32;
 
-double cubic(double t) {
-    constexpr double a = -0.5;
-    t = std::fabs(t);
-    if (t < 1.0) {
-        return ((a + 2.0) * t - (a + 3.0)) * t * t + 1.0;
-    }
-    if (t < 2.0) {
-        return (((t - 5.0) * t + 8.0) * t - 4.0) * a;
-    }
-    return 0.0;
-}
-
 // Up to four taps along one axis: the first picture index and its weights.
 struct AxisTaps {
     int first = 0;
@@ -34,15 +22,15 @@ struct AxisTaps {
     std::array<float, 4> weights{};
 };
 
-AxisTaps tapsAt(SampleFilter filter, double position) {
+AxisTaps tapsAt(ResampleFilter filter, double position) {
     AxisTaps taps;
     switch (filter) {
-    case SampleFilter::Nearest:
+    case ResampleFilter::Nearest:
         taps.first = static_cast<int>(std::floor(position));
         taps.count = 1;
         taps.weights[0] = 1.0F;
         break;
-    case SampleFilter::Triangle: {
+    case ResampleFilter::Triangle: {
         const double u = position - 0.5;
         const double base = std::floor(u);
         const double f = u - base;
@@ -51,14 +39,15 @@ AxisTaps tapsAt(SampleFilter filter, double position) {
         taps.weights = {static_cast<float>(1.0 - f), static_cast<float>(f), 0.0F, 0.0F};
         break;
     }
-    case SampleFilter::Cubic: {
+    case ResampleFilter::Cubic: {
         const double u = position - 0.5;
         const double base = std::floor(u);
         const double f = u - base;
         taps.first = static_cast<int>(base) - 1;
         taps.count = 4;
         for (int k = 0; k < 4; ++k) {
-            taps.weights[static_cast<std::size_t>(k)] = static_cast<float>(cubic(f + 1.0 - k));
+            taps.weights[static_cast<std::size_t>(k)] =
+                static_cast<float>(resampleKernel(ResampleFilter::Cubic, f + 1.0 - k));
         }
         break;
     }

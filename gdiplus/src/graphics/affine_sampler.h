@@ -11,6 +11,7 @@
 #include "core/result.h"
 #include "gdiplus/gdiplus.h"
 #include "graphics/image_edges.h"
+#include "graphics/image_resampler.h"
 
 #include <QImage>
 #include <QRect>
@@ -19,14 +20,10 @@
 
 namespace vellumark::gdiplus {
 
-enum class SampleFilter {
-    Nearest,  // the pixel under the point
-    Triangle, // bilinear, 2 x 2 pixels
-    Cubic     // bicubic with a = -0.5, 4 x 4 pixels
-};
-
 struct AffineJob {
-    SampleFilter filter = SampleFilter::Triangle;
+    // Nearest: the pixel under the point; Triangle: bilinear over 2 x 2
+    // pixels; Cubic: bicubic over 4 x 4.
+    ResampleFilter filter = ResampleFilter::Triangle;
     // Picture coordinates (pixel i covering [i, i + 1)) to device
     // coordinates in which device pixel x has its centre at x + 0.5.
     QTransform toDevice;

@@ -179,18 +179,6 @@ ResampleJob jobFor(GpInterpolationMode mode, const ImageDrawRequest& request,
     return job;
 }
 
-SampleFilter sampleFilterFor(ResampleFilter filter) {
-    switch (filter) {
-    case ResampleFilter::Nearest:
-        return SampleFilter::Nearest;
-    case ResampleFilter::Triangle:
-        return SampleFilter::Triangle;
-    case ResampleFilter::Cubic:
-        break;
-    }
-    return SampleFilter::Cubic;
-}
-
 // For a rotated or sheared placement in a high-quality mode: shrinks the
 // picture with our prefiltering resampler to about the size it lands at,
 // so that Qt's bilinear painting of the rest reads every source pixel.
@@ -346,7 +334,7 @@ Result<void> drawImage(const Graphics& surface, const HandleTable& objects, Bitm
         placed = *reduced;
     }
     AffineJob job;
-    job.filter = sampleFilterFor(jobFor(mode, request, edges).filter);
+    job.filter = jobFor(mode, request, edges).filter;
     job.toDevice = placed.toDevice * QTransform::fromTranslate(shift, shift);
     job.drawn = placed.drawn;
     job.output = touched;

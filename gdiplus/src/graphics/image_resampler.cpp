@@ -29,21 +29,6 @@ struct AxisTaps {
     int highest = -1;
 };
 
-double kernel(ResampleFilter filter, double t) {
-    t = std::fabs(t);
-    if (filter != ResampleFilter::Cubic) {
-        return t < 1.0 ? 1.0 - t : 0.0;
-    }
-    constexpr double a = -0.5;
-    if (t < 1.0) {
-        return ((a + 2.0) * t - (a + 3.0)) * t * t + 1.0;
-    }
-    if (t < 2.0) {
-        return (((t - 5.0) * t + 8.0) * t - 4.0) * a;
-    }
-    return 0.0;
-}
-
 AxisTaps axisTaps(const ResampleJob& job, const AxisPlacement& place, int first, int count,
                   int size, bool tile, bool flip) {
     AxisTaps axis;
@@ -87,7 +72,7 @@ AxisTaps axisTaps(const ResampleJob& job, const AxisPlacement& place, int first,
         double outside = 0.0;
         const std::size_t start = axis.weights.size();
         for (int i = from; i <= to; ++i) {
-            const double w = kernel(job.filter, (i + 0.5 - centre) / widen);
+            const double w = resampleKernel(job.filter, (i + 0.5 - centre) / widen);
             if (w == 0.0) {
                 continue;
             }
@@ -256,6 +241,21 @@ constexpr qint64 kThreadedPixels = 64 * 1024;
 constexpr int kRowsPerCallback = 32;
 
 } // namespace
+
+double resampleKernel(ResampleFilter filter, double t) {
+    t = std::fabs(t);
+    if (filter != ResampleFilter::Cubic) {
+        return t < 1.0 ? 1.0 - t : 0.0;
+    }
+    constexpr double a = -0.5;
+    if (t < 1.0) {
+        return ((a + 2.0) * t - (a + 3.0)) * t * t + 1.0;
+    }
+    if (t < 2.0) {
+        return (((t - 5.0) * t + 8.0) * t - 4.0) * a;
+    }
+    return 0.0;
+}
 
 Result<QImage> resample(const QImage& picture, const ResampleJob& job) {
     QImage converted;

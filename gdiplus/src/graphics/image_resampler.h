@@ -24,6 +24,10 @@ namespace vellumark::gdiplus {
 // pixel edge takes the pixel after it); it is never prefiltered.
 enum class ResampleFilter { Nearest, Triangle, Cubic };
 
+// The weight of the filter's kernel at distance `t` (in pixels, unwidened):
+// the triangle for Nearest and Triangle, the a = -0.5 cubic for Cubic.
+double resampleKernel(ResampleFilter filter, double t);
+
 // Device coordinate = scale * picture coordinate + offset along one axis,
 // both continuous with pixel i covering [i, i + 1); scale may be negative.
 struct AxisPlacement {
