@@ -4,7 +4,10 @@
 #include "support/started_library.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <unistd.h>
 
 namespace vellumark::gdiplus::testing {
 namespace {
@@ -113,16 +116,13 @@ TEST_F(ImageLoading, FileNamesAreUtf16AndMissingFilesAndDirectoriesFail) {
 // refused before anything is written or read, while a pair (an emoji) is a
 // character like any other.
 TEST_F(ImageLoading, FileNamesWithUnpairedSurrogatesAreRefused) {
-    const std::u16string folder = wideName(tempPath("surrogate-"));
-    const std::filesystem::path folderPath = tempPath("");
-    const auto namesInFolder = [&] {
-        std::size_t count = 0;
-        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folderPath)) {
-            ++count;
-        }
-        return count;
-    };
-    const std::size_t before = namesInFolder();
+    // A folder of its own: other tests write to the shared temporary folder
+    // at the same time, so only here can "nothing was written" be counted.
+    const std::filesystem::path folderPath =
+        tempPath("surrogate-names-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folderPath);
+    std::filesystem::create_directories(folderPath);
+    const std::u16string folder = wideName(folderPath / "surrogate-");
     for (const std::u16string bad : {u"\xD83D.png", u"\xDE00.png", u"a\xDE00\xD83D.png"}) {
         const std::u16string name = folder + bad;
         EXPECT_EQ(GdipSaveImageToFile(makeBitmap(2, 1), wide(name), &kPngEncoder, nullptr),
@@ -131,11 +131,12 @@ TEST_F(ImageLoading, FileNamesWithUnpairedSurrogatesAreRefused) {
         EXPECT_EQ(GdipLoadImageFromFile(wide(name), &image), InvalidParameter);
         EXPECT_EQ(image, 0u);
     }
-    EXPECT_EQ(namesInFolder(), before);
+    EXPECT_TRUE(std::filesystem::is_empty(folderPath));
 
     const std::u16string pair = folder + u"\U0001F600.png";
     ASSERT_EQ(GdipSaveImageToFile(makeBitmap(2, 1), wide(pair), &kPngEncoder, nullptr), Ok);
-    EXPECT_TRUE(std::filesystem::exists(tempPath("surrogate-\xF0\x9F\x98\x80.png")));
+    EXPECT_TRUE(std::filesystem::exists(folderPath / "surrogate-\xF0\x9F\x98\x80.png"));
+    std::filesystem::remove_all(folderPath);
 }
 
 TEST_F(ImageLoading, NonPicturesAndEmptyStreamsAreUnknownFormats) {
