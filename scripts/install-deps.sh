@@ -9,7 +9,7 @@ qt6-base-dev libfontconfig-dev libfreetype-dev
 libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev zlib1g-dev libexif-dev libdeflate-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 fonts-wqy-microhei fonts-dejavu-core fonts-dejavu-extra fonts-urw-base35
-emf2svg
+emf2svg python3-pil
 desktop-file-utils appstream
 dpkg-dev file lintian
 "

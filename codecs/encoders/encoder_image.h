@@ -20,6 +20,15 @@ using ByteBuffer = std::vector<std::uint8_t>;
 
 enum class PixelLayout { Bgra8, Bgr8, Gray8, Indexed1, Indexed4, Indexed8, Rgba16, Rgb16 };
 
+// A metadata tag as TIFF and EXIF store it: the tag number, the TIFF field
+// type (1 BYTE, 2 ASCII, 3 SHORT, 4 LONG, 5 RATIONAL, 7 UNDEFINED, 9 SLONG,
+// 10 SRATIONAL) and the value's bytes, numbers little-endian.
+struct MetadataTag {
+    std::uint16_t id = 0;
+    std::uint16_t type = 0;
+    std::span<const std::uint8_t> value;
+};
+
 struct EncoderImage {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
@@ -29,6 +38,9 @@ struct EncoderImage {
     std::span<const std::uint32_t> palette; // ARGB, alpha in the top byte; indexed layouts only
     double dpiX = 0;                        // resolution; 0 means not recorded
     double dpiY = 0;
+    // Descriptive, EXIF and GPS tags the file carries where its format
+    // can (exif_block.h says which are written and where).
+    std::span<const MetadataTag> metadata;
 };
 
 enum class EncodeError {

@@ -1,11 +1,14 @@
 #include "jpeg_encoder.h"
 
+#include "exif_block.h"
+
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 
@@ -65,11 +68,17 @@ void ToBgr(const EncoderImage& image, std::uint32_t y, std::uint8_t* out) {
     }
 }
 
+// EXIF lives in an APP1 segment whose data starts with this header; a
+// segment's data is at most 65533 bytes (its length field counts itself).
+constexpr int kExifMarker = JPEG_APP0 + 1;
+constexpr std::uint8_t kExifHeader[] = {'E', 'x', 'i', 'f', 0, 0};
+constexpr std::size_t kMaxMarkerBytes = 65533;
+
 // Everything libjpeg may jump out of lives in this function, which holds
 // only plain data, so the longjmp skips no destructor. On success the
 // file is in *buffer (malloc'ed by libjpeg) and true is returned.
 bool Compress(const EncoderImage& image, const JpegOptions& options, std::uint8_t* scratch,
-              unsigned char** buffer, unsigned long* size) {
+              const ByteBuffer& exifSegment, unsigned char** buffer, unsigned long* size) {
     jpeg_compress_struct cinfo{};
     ErrorManager errors{};
     cinfo.err = jpeg_std_error(&errors.base);
@@ -99,6 +108,10 @@ bool Compress(const EncoderImage& image, const JpegOptions& options, std::uint8_
         cinfo.Y_density = static_cast<UINT16>(dpiY);
     }
     jpeg_start_compress(&cinfo, TRUE);
+    if (!exifSegment.empty()) {
+        jpeg_write_marker(&cinfo, kExifMarker, exifSegment.data(),
+                          static_cast<unsigned int>(exifSegment.size()));
+    }
     while (cinfo.next_scanline < cinfo.image_height) {
         const std::uint32_t y = cinfo.next_scanline;
         JSAMPROW row = scratch;
@@ -127,9 +140,15 @@ EncodeError EncodeJpeg(const EncoderImage& image, const JpegOptions& options, By
         return EncodeError::OverLimit;
     }
     ByteBuffer scratch(std::size_t{image.width} * 3);
+    ByteBuffer exifSegment;
+    if (const ByteBuffer block = BuildExifBlock(image, kMaxMarkerBytes - sizeof kExifHeader);
+        !block.empty()) {
+        exifSegment.assign(std::begin(kExifHeader), std::end(kExifHeader));
+        exifSegment.insert(exifSegment.end(), block.begin(), block.end());
+    }
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
-    const bool ok = Compress(image, options, scratch.data(), &buffer, &size);
+    const bool ok = Compress(image, options, scratch.data(), exifSegment, &buffer, &size);
     if (ok) {
         out.assign(buffer, buffer + size);
     }

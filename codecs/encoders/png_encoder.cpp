@@ -1,6 +1,7 @@
 #include "png_encoder.h"
 
 #include "byte_writer.h"
+#include "exif_block.h"
 #include "png_encoder_deflate.h"
 
 #include <algorithm>
@@ -18,6 +19,9 @@ constexpr unsigned kMaxThreads = 8;
 constexpr std::size_t kIdatChunkBytes = std::size_t{1} << 20;
 // Signature, IHDR, pHYs, PLTE, tRNS and IEND together stay below this.
 constexpr std::size_t kHeaderChunksBytes = 2048;
+// The same bound as JPEG's APP1 segment puts on the EXIF block, so a
+// picture's metadata survives a move between the two formats.
+constexpr std::size_t kMaxExifBytes = 65527;
 
 void AppendChunk(ByteBuffer& out, const char (&type)[5], std::span<const std::uint8_t> data) {
     AppendBe32(out, static_cast<std::uint32_t>(data.size()));
@@ -113,8 +117,9 @@ EncodeError EncodePng(const EncoderImage& image, const PngOptions& options, Byte
     // the pages written become resident.
     const std::size_t filtered = plan.rowBytes * plan.rows;
     const std::size_t worstCompressed = filtered + filtered / 8 + 1024 * plan.bandStarts.size();
+    const ByteBuffer exif = BuildExifBlock(image, kMaxExifBytes);
     ByteBuffer file;
-    file.reserve(worstCompressed +
+    file.reserve(exif.size() + worstCompressed +
                  12 * (worstCompressed / kIdatChunkBytes + plan.bandStarts.size()) +
                  kHeaderChunksBytes);
     file.insert(file.end(), kSignature.begin(), kSignature.end());
@@ -134,6 +139,9 @@ EncodeError EncodePng(const EncoderImage& image, const PngOptions& options, Byte
     }
     if (header.colourType == 3) {
         AppendPalette(image, file);
+    }
+    if (!exif.empty()) {
+        AppendChunk(file, "eXIf", exif);
     }
     // Each band's piece of the stream becomes IDAT chunks the moment it is
     // handed over (chunk boundaries need not match the stream's), so the

@@ -2,7 +2,8 @@
 //
 // Bgra8 becomes 8-bit RGBA, Bgr8 RGB, Gray8 greyscale, Indexed1/4/8 a
 // palette image of that depth (alpha in the palette goes to tRNS), Rgba16 /
-// Rgb16 16-bit RGBA / RGB. Resolution goes to pHYs. Every row uses one
+// Rgb16 16-bit RGBA / RGB. Resolution goes to pHYs, the image's metadata
+// tags to eXIf (exif_block.h). Every row uses one
 // filter, "up" unless told otherwise: on the flat and smooth pictures this
 // program saves it compresses about as well as adaptive choice at a fraction
 // of the cost. Compression is libdeflate's; large images are cut into row

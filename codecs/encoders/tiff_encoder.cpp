@@ -1,5 +1,7 @@
 #include "tiff_encoder.h"
 
+#include "exif_block.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -261,6 +263,7 @@ EncodeError EncodeTiff(std::span<const EncoderImage> pages, const TiffOptions& o
     if (!ok) {
         return EncodeError::CodecFailure;
     }
+    AddTiffMetadata(pages.front(), file.data);
     out = std::move(file.data);
     return EncodeError::None;
 }

@@ -6,7 +6,9 @@
 // (in either order) is stored bilevel. The CCITT compressions apply to
 // bilevel pages only; any other page asks for Unsupported. Pages record
 // their resolution in dots per inch and, when there are several, their
-// page number.
+// page number. The first page carries the first image's metadata tags:
+// descriptive ones in its IFD, EXIF and GPS in IFDs of their own
+// (exif_block.h).
 #pragma once
 
 #include "encoder_image.h"

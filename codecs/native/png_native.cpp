@@ -5,6 +5,7 @@
 
 #include "codecs/byte_reader.h"
 #include "codecs/limits.h"
+#include "codecs/native/exif_properties.h"
 #include "codecs/native/frame_allocator.h"
 #include "codecs/native/native_limits.h"
 #include "codecs/native/png_inflate_path.h"
@@ -234,6 +235,14 @@ void ReadMetadata(Session& s, NativePicture& out) {
     if (png_get_iCCP(s.png, s.info, &name, &compression, &profile, &profileLength) &&
         profile != nullptr) {
         AddProperty(out, BytesItem(kTagIccProfile, kTypeUndefined, {profile, profileLength}));
+    }
+    png_uint_32 exifLength = 0;
+    png_bytep exif = nullptr;
+    if (png_get_eXIf_1(s.png, s.info, &exifLength, &exif) && exif != nullptr) {
+        // The chunk holds what a JPEG's APP1 segment holds after its header.
+        std::vector<std::uint8_t> payload{'E', 'x', 'i', 'f', 0, 0};
+        payload.insert(payload.end(), exif, exif + exifLength);
+        ReadExifProperties(payload, out);
     }
     png_textp texts = nullptr;
     const int count = png_get_text(s.png, s.info, &texts, nullptr);

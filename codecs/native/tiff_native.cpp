@@ -4,6 +4,7 @@
 #include "codecs/native/frame_allocator.h"
 #include "codecs/native/native_limits.h"
 #include "codecs/native/property_items.h"
+#include "codecs/native/tiff_metadata.h"
 
 #include <algorithm>
 #include <cmath>
@@ -355,6 +356,7 @@ DecodeError DecodeTiff(std::span<const std::uint8_t> data, FrameSink& sink, Nati
     out.format = NativeFormat::Tiff;
     out.dimension = FrameDimension::Page;
     ReadResolution(tiff.get(), out);
+    ReadTiffMetadata(data, out);
     FrameAllocator frames(sink, out);
     for (;;) {
         if (const DecodeError page = ReadPage(tiff.get(), frames); page != DecodeError::None) {

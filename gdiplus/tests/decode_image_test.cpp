@@ -6,7 +6,14 @@
 #include "stored_layout_fixtures.h"
 #include "support/started_library.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <utility>
 
 namespace vellumark::gdiplus::testing {
 namespace {
@@ -76,6 +83,109 @@ TEST_F(DecodedImages, JpegIs24BitWithExifPropertiesAndItsResolution) {
     UINT count = 0;
     EXPECT_EQ(GdipGetPropertyCount(image, &count), Ok);
     EXPECT_EQ(count, 6u);
+    GdipDisposeImage(image);
+}
+
+// A property item with its value, for GdipSetPropertyItem.
+struct OwnedItem {
+    PROPID id;
+    WORD type;
+    std::vector<std::uint8_t> value;
+};
+
+OwnedItem asciiItem(PROPID id, std::string_view text) {
+    std::vector<std::uint8_t> value(text.begin(), text.end());
+    value.push_back(0);
+    return {id, PropertyTagTypeASCII, value};
+}
+
+OwnedItem rationalsItem(PROPID id, std::initializer_list<std::uint32_t> numbersThenDenominators) {
+    std::vector<std::uint8_t> value;
+    for (std::uint32_t n : numbersThenDenominators) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            value.push_back(static_cast<std::uint8_t>(n >> shift));
+        }
+    }
+    return {id, PropertyTagTypeRational, value};
+}
+
+void setItem(GpImage image, OwnedItem item) {
+    PropertyItem published{item.id, static_cast<std::uint32_t>(item.value.size()), item.type,
+                           item.value.data()};
+    ASSERT_EQ(GdipSetPropertyItem(image, &published), Ok);
+}
+
+// A camera's picture (make, orientation, exposure, from the file) with
+// what an editor adds: artist, a new orientation, dates, flash and a GPS
+// position.
+GpImage editedCameraPicture() {
+    const GpImage image = loadBytes(fixtures::MakeJpegWithExif());
+    EXPECT_NE(image, 0u);
+    const OwnedItem added[] = {
+        asciiItem(0x013B, "Ada Lovelace"),                // Artist
+        {0x0112, PropertyTagTypeShort, {3, 0}},           // Orientation
+        asciiItem(0x9003, "2026:12:13 23:52:04"),         // DateTimeOriginal
+        asciiItem(0x0132, "2026:12:14 00:10:00"),         // DateTime
+        {0x0000, PropertyTagTypeByte, {2, 3, 0, 0}},      // GpsVer
+        asciiItem(0x0001, "N"),                           // GpsLatitudeRef
+        rationalsItem(0x0002, {52, 1, 31, 1, 1234, 100}), // GpsLatitude
+        asciiItem(0x0003, "E"),                           // GpsLongitudeRef
+        rationalsItem(0x0004, {13, 1, 24, 1, 5678, 100}), // GpsLongitude
+        {0x9209, PropertyTagTypeShort, {0x10, 0}},        // Flash
+    };
+    for (const OwnedItem& item : added) {
+        setItem(image, item);
+    }
+    return image;
+}
+
+// Every format that carries metadata writes the items, and they read back
+// as they were set; the pixel dimensions follow the saved picture.
+TEST_F(DecodedImages, PropertyItemsSurviveSavesAsJpegTiffAndPng) {
+    const GpImage image = editedCameraPicture();
+    const PROPID kept[] = {0x010F, 0x829A, 0x013B, 0x0112, 0x9003, 0x0132,
+                           0x0000, 0x0001, 0x0002, 0x0003, 0x0004, 0x9209};
+    for (const CLSID& encoder : {kJpegEncoder, kTiffEncoder, kPngEncoder}) {
+        const GpImage saved = loadBytes(encode(image, encoder));
+        ASSERT_NE(saved, 0u);
+        for (PROPID id : kept) {
+            EXPECT_EQ(property(saved, id), property(image, id)) << std::hex << "tag 0x" << id;
+        }
+        // Sizes are the picture's (16 x 8), whatever the items said.
+        EXPECT_EQ(property(saved, 0xA002),
+                  (std::pair<WORD, std::vector<std::uint8_t>>{PropertyTagTypeLong, {16, 0, 0, 0}}));
+        EXPECT_EQ(property(saved, 0xA003),
+                  (std::pair<WORD, std::vector<std::uint8_t>>{PropertyTagTypeLong, {8, 0, 0, 0}}));
+        GdipDisposeImage(saved);
+    }
+    // A plain load and save keeps what the file had.
+    const GpImage plain = loadBytes(fixtures::MakeJpegWithExif());
+    const GpImage resaved = loadBytes(encode(plain, kJpegEncoder));
+    for (PROPID id : {0x010Fu, 0x0112u, 0x829Au}) {
+        EXPECT_EQ(property(resaved, id), property(plain, id)) << std::hex << "tag 0x" << id;
+    }
+    GdipDisposeImage(resaved);
+    GdipDisposeImage(plain);
+    GdipDisposeImage(image);
+}
+
+// Pillow, an independent reader, finds the same tags in the same IFDs.
+TEST_F(DecodedImages, SavedMetadataReadsBackInPillow) {
+    const GpImage image = editedCameraPicture();
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) /
+                                         ("saved-metadata-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::string command = VELLUMARK_PILLOW_PYTHON " " VELLUMARK_PILLOW_METADATA_SCRIPT;
+    for (const auto& [name, encoder] :
+         {std::pair{"saved.jpg", kJpegEncoder}, std::pair{"saved.tif", kTiffEncoder},
+          std::pair{"saved.png", kPngEncoder}}) {
+        const std::filesystem::path path = folder / name;
+        const std::u16string fileName = wideName(path);
+        ASSERT_EQ(GdipSaveImageToFile(image, wide(fileName), &encoder, nullptr), Ok);
+        command += " " + path.string();
+    }
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::filesystem::remove_all(folder);
     GdipDisposeImage(image);
 }
 

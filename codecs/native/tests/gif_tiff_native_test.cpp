@@ -1,9 +1,13 @@
+#include "codecs/native/exif_properties.h"
 #include "codecs/native/native_picture.h"
 #include "codecs/native/property_items.h"
+#include "codecs/native/tiff_metadata.h"
 #include "native_fixtures.h"
 #include "native_test_support.h"
 
 #include <gtest/gtest.h>
+#include <span>
+#include <vector>
 
 namespace vellumark::codecs::native::testing {
 namespace {
@@ -69,6 +73,43 @@ TEST(TiffNative, PagesBecomeFramesWithTheFirstPagesResolution) {
         const auto byte = [&](std::uint32_t k) { return (k * 11) & 0xFFu; };
         EXPECT_EQ(PixelAt(picture.frames[0], sink.frames[0], sink.strides[0], i % 5, i / 5),
                   (Rgba16{byte(3 * i + 2), byte(3 * i + 1), byte(3 * i), 255}));
+    }
+}
+
+// The TIFF metadata reader and libexif read the same big-endian IFDs alike:
+// the descriptive tag, the orientation and the EXIF IFD's exposure, each
+// turned little-endian. Every prefix of the block reads without harm and
+// gives a subset of the same items.
+TEST(TiffNative, MetadataReaderAgreesWithLibexif) {
+    const Bytes jpeg = MakeJpegWithExif();
+    // The APP1 segment follows the SOI marker: its length, "Exif\0\0", then
+    // the TIFF-structured block.
+    const std::size_t segmentLength = std::size_t{jpeg[4]} << 8 | jpeg[5];
+    const std::span<const std::uint8_t> payload(jpeg.data() + 6, segmentLength - 2);
+    const std::span<const std::uint8_t> tiff = payload.subspan(6);
+
+    NativePicture byLibexif;
+    ReadExifProperties(payload, byLibexif);
+    NativePicture ours;
+    ReadTiffMetadata(tiff, ours);
+    std::vector<std::uint32_t> ids;
+    for (const PropertyItem& item : ours.properties) {
+        ids.push_back(item.id);
+        const PropertyItem* reference = FindProperty(byLibexif, item.id);
+        ASSERT_NE(reference, nullptr) << item.id;
+        EXPECT_EQ(item.type, reference->type) << item.id;
+        EXPECT_EQ(item.value, reference->value) << item.id;
+    }
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{0x010F, 0x0112, 0x829A}));
+
+    for (std::size_t length = 0; length < tiff.size(); ++length) {
+        NativePicture part;
+        ReadTiffMetadata(tiff.first(length), part);
+        for (const PropertyItem& item : part.properties) {
+            const PropertyItem* whole = FindProperty(ours, item.id);
+            ASSERT_NE(whole, nullptr);
+            EXPECT_EQ(item.value, whole->value);
+        }
     }
 }
 

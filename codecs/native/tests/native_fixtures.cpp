@@ -285,8 +285,8 @@ Bytes MakeTwoPageTiff() {
         rgba[i] = static_cast<std::uint8_t>(i % 4 == 3 ? 255 : i * 13);
     }
     EncoderImage pages[2];
-    pages[0] = {5, 4, PixelLayout::Bgr8, rgb, 15, {}, 150, 150};
-    pages[1] = {3, 2, PixelLayout::Bgra8, rgba, 12, {}, 72, 72};
+    pages[0] = {5, 4, PixelLayout::Bgr8, rgb, 15, {}, 150, 150, {}};
+    pages[1] = {3, 2, PixelLayout::Bgra8, rgba, 12, {}, 72, 72, {}};
     Bytes out;
     EncodeTiff(pages, {}, out);
     return out;

@@ -79,9 +79,19 @@ std::uint16_t loopCount(const Image& image) {
     return count;
 }
 
-EncodeFrame describeFrame(const Bitmap& bitmap, std::size_t index) {
-    return {nullptr, static_cast<double>(bitmap.dpiX()), static_cast<double>(bitmap.dpiY()),
-            frameDelay(bitmap, index), loopCount(bitmap)};
+// `beginsFile`: the frame is the file's first, which carries the image's
+// property items.
+EncodeFrame describeFrame(const Bitmap& bitmap, std::size_t index, bool beginsFile) {
+    EncodeFrame frame{nullptr,
+                      static_cast<double>(bitmap.dpiX()),
+                      static_cast<double>(bitmap.dpiY()),
+                      frameDelay(bitmap, index),
+                      loopCount(bitmap),
+                      {}};
+    if (beginsFile) {
+        frame.properties = bitmap.properties().items();
+    }
+    return frame;
 }
 
 bool multiFrameCodec(const CodecDescription& codec) {
@@ -108,10 +118,10 @@ Result<SaveSession> beginSave(Bitmap& bitmap, const CLSID* clsid,
     const bool startsMultiFrame = settings->saveFlag == EncoderValueMultiFrame;
     if (multiFrameCodec(**codec) && !startsMultiFrame) {
         for (std::size_t i = 0; i < bitmap.frameCount(); ++i) {
-            session.borrowFrame(bitmap.frame(i), describeFrame(bitmap, i));
+            session.borrowFrame(bitmap.frame(i), describeFrame(bitmap, i, i == 0));
         }
     } else {
-        session.borrowFrame(bitmap.pixels(), describeFrame(bitmap, bitmap.activeFrame()));
+        session.borrowFrame(bitmap.pixels(), describeFrame(bitmap, bitmap.activeFrame(), true));
     }
     return session;
 }
@@ -160,7 +170,7 @@ Result<void> continueSave(Image& image, const Bitmap* frameSource,
         return invalidArgument("SaveAdd wants a frame dimension or Flush");
     }
     session->copyFrame(frameSource->pixels(),
-                       describeFrame(*frameSource, frameSource->activeFrame()));
+                       describeFrame(*frameSource, frameSource->activeFrame(), false));
     Result<void> written = session->write();
     if (!written || flag == EncoderValueLastFrame) {
         session.reset();

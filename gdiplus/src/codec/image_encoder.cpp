@@ -25,8 +25,23 @@ struct Prepared {
     std::vector<std::uint8_t> bytes;
     std::vector<std::uint32_t> palette;
     EncoderImage image;
+    std::vector<codecs::MetadataTag> metadata;
     int transparentIndex = -1; // GIF only
 };
+
+// Property items as metadata tags: ids and types are the published TIFF
+// ones, values already little-endian. Ids past 16 bits are the imaging
+// API's own and have no tag.
+std::vector<codecs::MetadataTag> metadataOf(const std::vector<Property>& properties) {
+    std::vector<codecs::MetadataTag> tags;
+    for (const Property& property : properties) {
+        if (property.id <= 0xFFFF) {
+            tags.push_back(
+                {static_cast<std::uint16_t>(property.id), property.type, property.value});
+        }
+    }
+    return tags;
+}
 
 // GIF stores one bit of transparency: a pixel is either shown or not.
 constexpr std::uint32_t kHalfAlpha = 128;
@@ -108,6 +123,8 @@ Result<Prepared> prepare(CodecId codec, const EncodeFrame& frame) {
     prepared.image.layout = layout;
     prepared.image.dpiX = frame.dpiX;
     prepared.image.dpiY = frame.dpiY;
+    prepared.metadata = metadataOf(frame.properties);
+    prepared.image.metadata = prepared.metadata;
 
     if (layout == PixelLayout::Indexed1 || layout == PixelLayout::Indexed4 ||
         layout == PixelLayout::Indexed8) {

@@ -8,6 +8,7 @@
 #include "codec/encoder_settings.h"
 #include "core/result.h"
 #include "image/pixel_surface.h"
+#include "image/property_store.h"
 
 #include <cstdint>
 #include <span>
@@ -23,6 +24,9 @@ struct EncodeFrame {
     // Times a GIF animation repeats (the loop-count property), 0 for ever;
     // read from the first frame.
     std::uint16_t loopCount = 0;
+    // The image's property items, for the frame that begins a file: the
+    // ones the format can carry are written (codecs/encoders/exif_block.h).
+    std::vector<Property> properties;
 };
 
 // Formats without multi-frame support (BMP, JPEG, PNG) take the first frame.

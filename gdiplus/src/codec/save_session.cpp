@@ -4,16 +4,17 @@
 #include "core/stream_io.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vellumark::gdiplus {
 
 void SaveSession::borrowFrame(const PixelSurface& pixels, EncodeFrame info) {
     info.pixels = &pixels;
-    frames_.push_back(info);
+    frames_.push_back(std::move(info));
 }
 
 void SaveSession::copyFrame(const PixelSurface& pixels, EncodeFrame info) {
-    borrowFrame(ownFrames_.emplace_back(pixels), info);
+    borrowFrame(ownFrames_.emplace_back(pixels), std::move(info));
 }
 
 bool SaveSession::owns(const PixelSurface* pixels) const {
