@@ -87,6 +87,49 @@ TEST_F(Encoders, JpegQualityChangesTheFileAndIsRangeChecked) {
               InvalidParameter);
 }
 
+// A transformation turns the picture before it is compressed: the file is
+// the one the same picture, rotated or flipped first, gives. Sizes swap
+// for the quarter turns; values outside the published five are refused.
+TEST_F(Encoders, JpegTransformationTurnsThePicture) {
+    constexpr GUID kEncoderTransformation{
+        0x8D0EB2D1, 0xA58E, 0x4EA8, {0xAA, 0x14, 0x10, 0x80, 0x74, 0xB7, 0xB6, 0xF9}};
+    std::vector<ARGB> pixels(8 * 4);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        pixels[i] = 0xFF000000u | static_cast<ARGB>(i * 2654435761u >> 8);
+    }
+    const GpBitmap bitmap = wrapArgb(pixels, 8, 4);
+    const struct {
+        std::uint32_t transformation;
+        RotateFlipType rotateFlip;
+        UINT width;
+    } cases[] = {{EncoderValueTransformRotate90, Rotate90FlipNone, 4},
+                 {EncoderValueTransformRotate180, Rotate180FlipNone, 8},
+                 {EncoderValueTransformRotate270, Rotate270FlipNone, 4},
+                 {EncoderValueTransformFlipHorizontal, RotateNoneFlipX, 8},
+                 {EncoderValueTransformFlipVertical, RotateNoneFlipY, 8}};
+    for (auto c : cases) {
+        const EncoderParameters turn = oneLongParameter(kEncoderTransformation, c.transformation);
+        const std::vector<std::uint8_t> file = encode(bitmap, kJpegEncoder, &turn);
+        GpImage turnedFirst = 0;
+        ASSERT_EQ(GdipCloneImage(bitmap, &turnedFirst), Ok);
+        ASSERT_EQ(GdipImageRotateFlip(turnedFirst, c.rotateFlip), Ok);
+        EXPECT_EQ(file, encode(turnedFirst, kJpegEncoder)) << c.transformation;
+        const GpImage loaded = loadBytes(file);
+        UINT width = 0;
+        EXPECT_EQ(GdipGetImageWidth(loaded, &width), Ok);
+        EXPECT_EQ(width, c.width) << c.transformation;
+        GdipDisposeImage(loaded);
+        GdipDisposeImage(turnedFirst);
+    }
+    for (std::uint32_t outside : {12u, 18u}) {
+        const EncoderParameters bad = oneLongParameter(kEncoderTransformation, outside);
+        FakeStream stream;
+        EXPECT_EQ(GdipSaveImageToStream(bitmap, stream.stream(), &kJpegEncoder, &bad),
+                  InvalidParameter);
+    }
+    GdipDisposeImage(bitmap);
+}
+
 struct RoundTrip {
     const char* encoder;
     CLSID clsid;

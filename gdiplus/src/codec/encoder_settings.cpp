@@ -97,6 +97,10 @@ Result<EncoderSettings> readEncoderSettings(const EncoderParameters* parameters)
             target = &settings.colorDepth;
             lowest = 1;
             highest = 64;
+        } else if (sameGuid(parameter.Guid, kEncoderTransformation)) {
+            target = &settings.transformation;
+            lowest = EncoderValueTransformRotate90;
+            highest = EncoderValueTransformFlipVertical;
         } else if (sameGuid(parameter.Guid, kEncoderSaveFlag)) {
             target = &settings.saveFlag;
             lowest = EncoderValueMultiFrame;

@@ -35,10 +35,11 @@ inline constexpr GUID kEncoderSaveFlag{
 // What a caller's parameters ask for; unset fields keep the encoder's
 // defaults. Parameters an encoder does not know are ignored.
 struct EncoderSettings {
-    std::optional<int> quality;     // JPEG, 0 to 100
-    std::optional<int> compression; // TIFF: an EncoderValueCompression value
-    std::optional<int> colorDepth;  // TIFF / BMP: 1, 4, 8, 24, 32
-    std::optional<int> saveFlag;    // EncoderValueMultiFrame, LastFrame, Flush, dimensions
+    std::optional<int> quality;        // JPEG, 0 to 100
+    std::optional<int> compression;    // TIFF: an EncoderValueCompression value
+    std::optional<int> colorDepth;     // TIFF / BMP: 1, 4, 8, 24, 32
+    std::optional<int> saveFlag;       // EncoderValueMultiFrame, LastFrame, Flush, dimensions
+    std::optional<int> transformation; // JPEG: EncoderValueTransformRotate90 to FlipVertical
 };
 
 // InvalidParameter for a null value, a wrong value type, or a value out of

@@ -6,9 +6,12 @@
 #include "codecs/encoders/png_encoder.h"
 #include "codecs/encoders/tiff_encoder.h"
 #include "gdiplus/pixels/row_conversion.h"
+#include "image/image_transform.h"
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 namespace vellumark::gdiplus {
 
@@ -236,6 +239,22 @@ Result<codecs::TiffCompression> tiffCompression(const EncoderSettings& settings)
     }
 }
 
+// The rotation or flip a JPEG transformation value asks for.
+RotateFlipType rotateFlipFor(int transformation) {
+    switch (transformation) {
+    case EncoderValueTransformRotate90:
+        return Rotate90FlipNone;
+    case EncoderValueTransformRotate180:
+        return Rotate180FlipNone;
+    case EncoderValueTransformRotate270:
+        return Rotate270FlipNone;
+    case EncoderValueTransformFlipHorizontal:
+        return RotateNoneFlipX;
+    default:
+        return RotateNoneFlipY;
+    }
+}
+
 } // namespace
 
 Result<std::vector<std::uint8_t>> encodeFrames(const CodecDescription& codec,
@@ -243,6 +262,24 @@ Result<std::vector<std::uint8_t>> encodeFrames(const CodecDescription& codec,
                                                const EncoderSettings& settings) {
     if (frames.empty()) {
         return invalidArgument("nothing to encode");
+    }
+    // A JPEG transformation turns the pixels before they are compressed.
+    std::optional<PixelSurface> turned;
+    std::optional<EncodeFrame> turnedFrame;
+    if (codec.id == CodecId::Jpeg && settings.transformation) {
+        Result<PixelSurface> surface =
+            rotateFlip(*frames[0].pixels, rotateFlipFor(*settings.transformation));
+        if (!surface) {
+            return surface.error();
+        }
+        turned = std::move(*surface);
+        turnedFrame = frames[0];
+        turnedFrame->pixels = &*turned;
+        if (*settings.transformation == EncoderValueTransformRotate90 ||
+            *settings.transformation == EncoderValueTransformRotate270) {
+            std::swap(turnedFrame->dpiX, turnedFrame->dpiY);
+        }
+        frames = std::span(&*turnedFrame, 1);
     }
     std::vector<Prepared> prepared;
     const std::size_t used =

@@ -30,6 +30,8 @@ struct EncodeFrame {
 };
 
 // Formats without multi-frame support (BMP, JPEG, PNG) take the first frame.
+// A JPEG transformation rotates or flips the pixels (and the resolution
+// with them) before they are compressed.
 // GIF frames that are not indexed go through the default 256-colour palette;
 // when their format has alpha, pixels with alpha below one half become a
 // transparent index of their own. Indexed frames keep their palette, with
