@@ -130,6 +130,66 @@ TEST_F(Encoders, JpegTransformationTurnsThePicture) {
     GdipDisposeImage(bitmap);
 }
 
+// A TIFF colour depth is the depth stored: palettes for 1, 4 and 8 bits
+// holding what the library's own conversion to that indexed format gives,
+// RGB for 24 and RGBA for 32 bits exactly; an opaque grey picture is
+// stored as grey levels at 8 bits and as the nearest of 16 greys at 4.
+// Depths TIFF does not list are refused.
+TEST_F(Encoders, TiffColorDepthIsTheDepthStored) {
+    constexpr GUID kEncoderColorDepth{
+        0x66087055, 0xAD66, 0x4C7C, {0x9A, 0x18, 0x38, 0xA2, 0x31, 0x0B, 0x83, 0x37}};
+    std::vector<ARGB> colours(8 * 4);
+    std::vector<ARGB> greys(8 * 4);
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        colours[i] =
+            (i % 3 == 0 ? 0x80000000u : 0xFF000000u) | static_cast<ARGB>(i * 2654435761u >> 8);
+        greys[i] = 0xFF000000u | static_cast<ARGB>(i * 8) * 0x010101u;
+    }
+    const GpBitmap colour = wrapArgb(colours, 8, 4);
+    const GpBitmap grey = wrapArgb(greys, 8, 4);
+    const struct {
+        std::uint32_t depth;
+        PixelFormat stored;
+    } cases[] = {{1, PixelFormat1bppIndexed},
+                 {4, PixelFormat4bppIndexed},
+                 {8, PixelFormat8bppIndexed},
+                 {24, PixelFormat24bppRGB},
+                 {32, PixelFormat32bppARGB}};
+    for (auto c : cases) {
+        const EncoderParameters depth = oneLongParameter(kEncoderColorDepth, c.depth);
+        const GpImage loaded = loadBytes(encode(colour, kTiffEncoder, &depth));
+        PixelFormat format = 0;
+        EXPECT_EQ(GdipGetImagePixelFormat(loaded, &format), Ok);
+        EXPECT_EQ(format, c.stored) << c.depth;
+        GpBitmap converted = 0;
+        ASSERT_EQ(GdipCloneBitmapAreaI(0, 0, 8, 4, c.stored, colour, &converted), Ok);
+        EXPECT_EQ(argbPixels(loaded), argbPixels(converted)) << c.depth;
+        GdipDisposeImage(converted);
+        GdipDisposeImage(loaded);
+    }
+    for (std::uint32_t levels : {4u, 8u}) {
+        const EncoderParameters depth = oneLongParameter(kEncoderColorDepth, levels);
+        const GpImage loaded = loadBytes(encode(grey, kTiffEncoder, &depth));
+        const std::vector<ARGB> read = argbPixels(loaded);
+        ASSERT_EQ(read.size(), greys.size());
+        for (std::size_t i = 0; i < greys.size(); ++i) {
+            const std::uint32_t level = greys[i] & 0xFF;
+            const std::uint32_t expected = levels == 8 ? level : (level * 15 + 127) / 255 * 17;
+            EXPECT_EQ(read[i], 0xFF000000u | expected * 0x010101u) << levels << " bits, " << i;
+        }
+        GdipDisposeImage(loaded);
+    }
+    for (std::uint32_t unlisted : {2u, 16u, 48u}) {
+        const EncoderParameters depth = oneLongParameter(kEncoderColorDepth, unlisted);
+        FakeStream stream;
+        EXPECT_EQ(GdipSaveImageToStream(colour, stream.stream(), &kTiffEncoder, &depth),
+                  InvalidParameter)
+            << unlisted;
+    }
+    GdipDisposeImage(grey);
+    GdipDisposeImage(colour);
+}
+
 struct RoundTrip {
     const char* encoder;
     CLSID clsid;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <utility>
 
 namespace vellumark::gdiplus {
@@ -97,6 +98,75 @@ PixelLayout indexedLayout(PixelFormat format) {
     }
 }
 
+// The layout a TIFF colour depth asks for: palettes for 1, 4 and 8 bits
+// (grey for an opaque grey picture at 4 and 8), RGB for 24, RGBA for 32.
+PixelLayout layoutForDepth(int depth, bool grey) {
+    switch (depth) {
+    case 1:
+        return PixelLayout::Indexed1;
+    case 4:
+        return PixelLayout::Indexed4;
+    case 8:
+        return grey ? PixelLayout::Gray8 : PixelLayout::Indexed8;
+    case 24:
+        return PixelLayout::Bgr8;
+    default:
+        return PixelLayout::Bgra8;
+    }
+}
+
+PixelFormat indexedFormatOf(PixelLayout layout) {
+    switch (layout) {
+    case PixelLayout::Indexed1:
+        return PixelFormat::Format1bppIndexed;
+    case PixelLayout::Indexed4:
+        return PixelFormat::Format4bppIndexed;
+    default:
+        return PixelFormat::Format8bppIndexed;
+    }
+}
+
+// Whether every pixel is opaque with equal red, green and blue.
+bool opaqueGrey(const PixelSurface& surface) {
+    for (std::uint32_t y = 0; y < surface.height(); ++y) {
+        for (std::uint32_t argb : surface.readArgb(0, y, surface.width(), 1, false)) {
+            const std::uint32_t r = pixels::RedOf(argb);
+            if (pixels::AlphaOf(argb) != 255 || pixels::GreenOf(argb) != r ||
+                pixels::BlueOf(argb) != r) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// An opaque grey picture as grey levels, 8 bits a pixel, or 4 bits a pixel
+// indexing 16 evenly spaced greys (the nearest one).
+void prepareGrey(const PixelSurface& surface, PixelLayout layout, Prepared& prepared) {
+    const std::uint32_t width = surface.width();
+    const std::size_t rowBytes = codecs::RowBytes(layout, width);
+    prepared.bytes.assign(rowBytes * surface.height(), 0);
+    for (std::uint32_t y = 0; y < surface.height(); ++y) {
+        std::uint8_t* row = prepared.bytes.data() + rowBytes * y;
+        const std::vector<std::uint32_t> argb = surface.readArgb(0, y, width, 1, false);
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint32_t level = pixels::RedOf(argb[x]);
+            if (layout == PixelLayout::Gray8) {
+                row[x] = static_cast<std::uint8_t>(level);
+            } else {
+                const std::uint32_t index = (level * 15 + 127) / 255;
+                row[x / 2] |= static_cast<std::uint8_t>(x % 2 == 0 ? index << 4 : index);
+            }
+        }
+    }
+    if (layout == PixelLayout::Indexed4) {
+        for (std::uint32_t i = 0; i < 16; ++i) {
+            prepared.palette.push_back(0xFF000000u | (i * 17) * 0x010101u);
+        }
+    }
+    prepared.image.stride = rowBytes;
+}
+
 // The layout an encoder gets for a surface's format.
 PixelLayout layoutFor(CodecId codec, PixelFormat format) {
     if (pixels::IsIndexed(format) && codec != CodecId::Jpeg) {
@@ -115,12 +185,18 @@ PixelLayout layoutFor(CodecId codec, PixelFormat format) {
     return alpha ? PixelLayout::Bgra8 : PixelLayout::Bgr8;
 }
 
-Result<Prepared> prepare(CodecId codec, const EncodeFrame& frame) {
+// `depth`: the bits a pixel the file stores, when the caller chose them.
+Result<Prepared> prepare(CodecId codec, const EncodeFrame& frame, std::optional<int> depth) {
     const PixelSurface& surface = *frame.pixels;
     const std::uint32_t width = surface.width();
     const std::uint32_t height = surface.height();
     Prepared prepared;
-    const PixelLayout layout = layoutFor(codec, surface.format());
+    // Pictures already stored at the depth asked for keep their palette.
+    const bool keepsIndices = depth && pixels::IsIndexed(surface.format()) &&
+                              static_cast<int>(pixels::BitsPerPixel(surface.format())) == *depth;
+    const bool grey = depth && (*depth == 4 || *depth == 8) && !keepsIndices && opaqueGrey(surface);
+    const PixelLayout layout =
+        depth && !keepsIndices ? layoutForDepth(*depth, grey) : layoutFor(codec, surface.format());
     prepared.image.width = width;
     prepared.image.height = height;
     prepared.image.layout = layout;
@@ -129,12 +205,15 @@ Result<Prepared> prepare(CodecId codec, const EncodeFrame& frame) {
     prepared.metadata = metadataOf(frame.properties);
     prepared.image.metadata = prepared.metadata;
 
-    if (layout == PixelLayout::Indexed1 || layout == PixelLayout::Indexed4 ||
-        layout == PixelLayout::Indexed8) {
+    if (grey) {
+        prepareGrey(surface, layout, prepared);
+    } else if (layout == PixelLayout::Indexed1 || layout == PixelLayout::Indexed4 ||
+               layout == PixelLayout::Indexed8) {
         const PixelSurface* source = &surface;
         Result<PixelSurface> converted = Error{};
-        if (!pixels::IsIndexed(surface.format())) {
-            converted = surface.convertedArea(0, 0, width, height, PixelFormat::Format8bppIndexed);
+        if (!pixels::IsIndexed(surface.format()) ||
+            (depth && surface.format() != indexedFormatOf(layout))) {
+            converted = surface.convertedArea(0, 0, width, height, indexedFormatOf(layout));
             if (!converted) {
                 return converted.error();
             }
@@ -281,11 +360,16 @@ Result<std::vector<std::uint8_t>> encodeFrames(const CodecDescription& codec,
         }
         frames = std::span(&*turnedFrame, 1);
     }
+    if (codec.id == CodecId::Tiff && settings.colorDepth &&
+        !std::set{1, 4, 8, 24, 32}.contains(*settings.colorDepth)) {
+        return invalidArgument("TIFF stores 1, 4, 8, 24 or 32 bits a pixel");
+    }
     std::vector<Prepared> prepared;
     const std::size_t used =
         codec.id == CodecId::Gif || codec.id == CodecId::Tiff ? frames.size() : 1;
     for (std::size_t i = 0; i < used; ++i) {
-        Result<Prepared> one = prepare(codec.id, frames[i]);
+        Result<Prepared> one = prepare(
+            codec.id, frames[i], codec.id == CodecId::Tiff ? settings.colorDepth : std::nullopt);
         if (!one) {
             return one.error();
         }
