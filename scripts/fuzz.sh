@@ -1,6 +1,7 @@
 #!/bin/bash
 # Runs every libFuzzer program of a fuzz build (the list CMake writes to
-# fuzz_targets.txt) for a bounded time from its seed corpus, two at a time,
+# fuzz_targets.txt, each with its options and seed folders) for a bounded
+# time from its seed corpus, two at a time,
 # and prints one line per target. New inputs go to a scratch folder in the
 # build, so the committed seeds stay as they are; a crash leaves its input
 # there, beside the target's log.
