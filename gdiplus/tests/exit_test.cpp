@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace vellumark::gdiplus::testing {
@@ -57,6 +58,23 @@ TEST_F(ExitWithoutShutdown, LeavesEveryKindOfObjectBehindCleanly) {
     {
         std::ofstream earlier(recorded, std::ios::binary);
         earlier << "an earlier file";
+    }
+    // A finished recording for the child that loads and plays a metafile.
+    const std::string played = (std::filesystem::temp_directory_path() /
+                                ("vellumark_exit_played_" + std::to_string(::getpid()) + ".emf"))
+                                   .string();
+    {
+        const GpRectF frame{0, 0, 20, 20};
+        GpMetafile metafile = 0;
+        ASSERT_EQ(GdipRecordMetafileFileName(
+                      wide(std::u16string(played.begin(), played.end())).data(), 0,
+                      EmfTypeEmfPlusDual, &frame, MetafileFrameUnitPixel, nullptr, &metafile),
+                  Ok);
+        GpGraphics recording = 0;
+        ASSERT_EQ(GdipGetImageGraphicsContext(metafile, &recording), Ok);
+        EXPECT_EQ(GdipGraphicsClear(recording, 0xFF0000FF), Ok);
+        GdipDeleteGraphics(recording);
+        GdipDisposeImage(metafile);
     }
     const std::vector<LeftAlive> kinds = {
         {"bitmap", [] { someBitmap(); }},
@@ -150,6 +168,14 @@ TEST_F(ExitWithoutShutdown, LeavesEveryKindOfObjectBehindCleanly) {
              EXPECT_EQ(GdipDrawString(someSurface(), wide(u"Ab").data(), -1, font, &rect, 0, brush),
                        Ok);
          }},
+        {"metafile loaded from a file and played",
+         [&played] {
+             GpMetafile metafile = 0;
+             EXPECT_EQ(GdipCreateMetafileFromFile(
+                           wide(std::u16string(played.begin(), played.end())).data(), &metafile),
+                       Ok);
+             EXPECT_EQ(GdipDrawImageRect(someSurface(), metafile, 0, 0, 8, 8), Ok);
+         }},
         {"recording left open",
          [&recorded] {
              const GpRectF frame{0, 0, 20, 20};
@@ -175,6 +201,7 @@ TEST_F(ExitWithoutShutdown, LeavesEveryKindOfObjectBehindCleanly) {
     const std::vector<char> after = contentsOf(recorded);
     EXPECT_EQ(std::string(after.begin(), after.end()), "an earlier file");
     std::remove(recorded.c_str());
+    std::remove(played.c_str());
 }
 
 } // namespace
