@@ -186,6 +186,21 @@ TEST_F(PenStrokeTest, PatternsTooFineToSeeDrawASolidLine) {
     EXPECT_EQ(canvas.mask(kInk)[1], std::string(39, '#') + ".");
 }
 
+// A pattern of one entry is all dash: a solid line, also one a billion
+// units long, which the pattern once walked dash by dash without end.
+TEST_F(PenStrokeTest, APatternOfOneEntryIsASolidLineAtAnyLength) {
+    for (const REAL reach : {20.0F, 1e9F}) {
+        SCOPED_TRACE(reach);
+        Canvas canvas(40, 3);
+        const GpPen p = pen(1);
+        const REAL single[1] = {3};
+        ASSERT_EQ(GdipSetPenDashArray(p, single, 1), Ok);
+        ASSERT_EQ(GdipDrawLine(canvas.graphics, p, 20 - reach, 1.5F, 20 + reach, 1.5F), Ok);
+        EXPECT_EQ(canvas.mask(kInk)[1], std::string(40, '#'));
+        GdipDeletePen(p);
+    }
+}
+
 // Dashes far off the surface are left out before stroking: what shows of
 // long dashed lines that cross a small surface is what a surface four
 // times as large shows of the same pixels, for caps, joins and both units.

@@ -40,6 +40,10 @@ bool cutDashes(const QPolygonF& figure, std::span<const qreal> pattern, qreal of
         return true;
     }
     const std::size_t first = dashes.size();
+    // Every turn of the pattern costs, not only those that start a dash: a
+    // pattern whose entries are all dashes (one entry) or so small beside
+    // the line that the walk stops advancing turns without end otherwise.
+    std::size_t turnsLeft = 2 * kMaxDashes + pattern.size();
     PatternPosition at = startOf(pattern, offset);
     if (at.on()) {
         dashes.push_back({QPolygonF{figure.front()}, true, false});
@@ -49,9 +53,15 @@ bool cutDashes(const QPolygonF& figure, std::span<const qreal> pattern, qreal of
         const qreal length = segment.length();
         qreal walked = 0;
         while (length - walked > at.left) {
+            if (--turnsLeft == 0) {
+                return false;
+            }
             walked += at.left;
             const QPointF turn = segment.pointAt(walked / length);
-            if (at.on()) {
+            const bool nextOn = (at.index + 1) % pattern.size() % 2 == 0;
+            if (at.on() && nextOn) {
+                // A dash running on into the next dash has no end here.
+            } else if (at.on()) {
                 dashes.back().line << turn;
             } else {
                 if (dashes.size() >= kMaxDashes) {

@@ -23,7 +23,9 @@ inline constexpr std::size_t kMaxDashes = 1 << 16;
 // length positive), the pattern starting `offset` into itself. A closed
 // figure (last point equal to the first) whose first and last dashes meet
 // at its start gets them joined into one. Adds to `dashes`; false once
-// `dashes` would hold more than kMaxDashes.
+// `dashes` would hold more than kMaxDashes, or the pattern would turn more
+// than twice that often (the work is bounded by that, whatever the line's
+// length).
 bool cutDashes(const QPolygonF& figure, std::span<const qreal> pattern, qreal offset,
                std::vector<Dash>& dashes);
 
