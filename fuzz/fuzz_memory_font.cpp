@@ -10,11 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// Fontconfig, which Qt's font database starts, keeps blocks it never frees.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vellumark::gdiplus;
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

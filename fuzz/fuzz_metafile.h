@@ -12,14 +12,6 @@
 #include <cstdint>
 #include <span>
 
-// Fontconfig, which text records start through Qt, keeps blocks it never
-// frees; Qt's path booleans (QPathClipper, inside simplified()) lose a block
-// on some degenerate clip outlines, inside Qt itself. The test programs
-// suppress both the same way.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libQt6Gui.so\n";
-}
-
 namespace vellumark::fuzz {
 
 inline BOOL playRecord(EmfPlusRecordType type, UINT flags, UINT size, const BYTE* data,

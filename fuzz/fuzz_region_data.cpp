@@ -8,13 +8,6 @@
 #include <span>
 #include <vector>
 
-// Qt's path booleans (QPathClipper, inside simplified()) lose a block on
-// some degenerate outlines, inside Qt itself; the test programs suppress it
-// the same way.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libQt6Gui.so\n";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vellumark::gdiplus;
     const Result<Region> read = decodeRegionData(std::span(data, size));

@@ -3,6 +3,7 @@
 #include "graphics/raster_painting.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -71,6 +72,23 @@ struct ContrastMask {
     QPainter painter;
 };
 
+bool finiteTransform(const QTransform& t) {
+    return std::isfinite(t.m11()) && std::isfinite(t.m12()) && std::isfinite(t.m21()) &&
+           std::isfinite(t.m22()) && std::isfinite(t.dx()) && std::isfinite(t.dy()) &&
+           std::isfinite(t.m13()) && std::isfinite(t.m23()) && std::isfinite(t.m33());
+}
+
+// Qt's glyph cache hands a glyph's transform to FreeType in 16.16 fixed
+// point, and reads a glyph FreeType refused to render as if it had one: a
+// transform far larger than the run's font, or one that squashes it nearly
+// flat, crashes it. Such glyphs are filled as outlines instead.
+bool glyphCacheTakes(const QTransform& t) {
+    const qreal largest =
+        std::max({std::abs(t.m11()), std::abs(t.m12()), std::abs(t.m21()), std::abs(t.m22())});
+    const qreal area = std::abs(t.m11() * t.m22() - t.m12() * t.m21());
+    return t.type() <= QTransform::TxShear && largest < 256 && area > 1e-3 * largest * largest;
+}
+
 } // namespace
 
 void DevicePainter::applyClip(QPainter& painter) const {
@@ -94,6 +112,11 @@ std::optional<QRect> DevicePainter::touchedArea(const QRectF& bounds) const {
     QRectF touched = bounds.normalized() & surface;
     if (!clip_.isInfinite()) {
         touched &= clip_.bounds().translated(clipShift_, clipShift_) & surface;
+    }
+    // Bounds from non-finite coordinates cover nothing that can be named.
+    if (!std::isfinite(touched.x()) || !std::isfinite(touched.y()) ||
+        !std::isfinite(touched.width()) || !std::isfinite(touched.height())) {
+        return std::nullopt;
     }
     const QRect area =
         touched.toAlignedRect().adjusted(-1, -1, 1, 1) & QRect(0, 0, raster_.width, raster_.height);
@@ -188,6 +211,10 @@ Result<void> DevicePainter::drawGlyphs(const std::vector<PlacedGlyphs>& glyphs,
             contrast.emplace(bounds.toAlignedRect() & QRect(0, 0, raster_.width, raster_.height));
         }
         for (const PlacedGlyphs& placed : glyphs) {
+            if (!finiteTransform(placed.transform)) {
+                continue; // nowhere on any raster
+            }
+            const bool cached = antialiased && glyphCacheTakes(placed.transform);
             painter.save();
             painter.setTransform(placed.transform, true);
             // The brush is placed in device pixels; undo the glyphs'
@@ -196,13 +223,13 @@ Result<void> DevicePainter::drawGlyphs(const std::vector<PlacedGlyphs>& glyphs,
             if (brush.style() != Qt::SolidPattern) {
                 brush.setTransform(brush.transform() * placed.transform.inverted());
             }
-            if (antialiased && contrast) {
+            if (cached && contrast) {
                 // Coverage first, so the contrast can reshape it.
                 contrast->painter.setTransform(
                     placed.transform *
                     QTransform::fromTranslate(-contrast->origin.x(), -contrast->origin.y()));
                 contrast->painter.drawGlyphRun(QPointF(0, 0), placed.run);
-            } else if (antialiased) {
+            } else if (cached) {
                 painter.setPen(QPen(brush, 0));
                 painter.drawGlyphRun(QPointF(0, 0), placed.run);
             } else {

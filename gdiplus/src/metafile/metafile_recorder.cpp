@@ -49,6 +49,9 @@ std::uint32_t colorRef(ARGB color) {
 }
 
 std::int32_t toLogical(qreal v) {
+    if (std::isnan(v)) {
+        return 0;
+    }
     return static_cast<std::int32_t>(std::clamp(std::round(v), -1.0e9, 1.0e9));
 }
 

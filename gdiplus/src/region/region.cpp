@@ -413,6 +413,11 @@ Result<QRegion> Region::scanRects(const QTransform& matrix) const {
         // An affine map keeps the simplified figures from crossing, so
         // their areas still xor to the region.
         const QPainterPath mapped = matrix.map(area());
+        // Scan conversion works row by row, and every row may hold a scan.
+        const qreal rows = mapped.boundingRect().height();
+        if (!(rows <= kMaxScanRows)) {
+            return Error{OutOfMemory, "a curved region too tall to scan"};
+        }
         for (const QPolygonF& figure : mapped.toSubpathPolygons()) {
             rects = rects.xored(QRegion(figure.toPolygon(), Qt::OddEvenFill));
         }
