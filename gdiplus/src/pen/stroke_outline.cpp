@@ -97,10 +97,34 @@ void capEnds(const QPolygonF& points, GpLineCap start, GpLineCap end, qreal widt
     }
 }
 
+// The cap Qt's stroker draws for a published cap of the same shape.
+std::optional<Qt::PenCapStyle> qtCap(GpLineCap cap) {
+    switch (cap) {
+    case LineCapFlat:
+        return Qt::FlatCap;
+    case LineCapSquare:
+        return Qt::SquareCap;
+    case LineCapRound:
+        return Qt::RoundCap;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The one cap every end of the stroke takes, when Qt's stroker can draw
+// it: then no cap shapes need uniting with the stroke, which for many
+// dashes costs far more than the stroke itself.
+std::optional<Qt::PenCapStyle> strokerCaps(const StrokeStyle& style) {
+    const bool sameEnds =
+        style.startCap == style.endCap &&
+        (style.dashPattern.empty() || lineCapForDashCap(style.dashCap) == style.startCap);
+    return sameEnds ? qtCap(style.startCap) : std::nullopt;
+}
+
 QPainterPath strokeParts(const StrokeParts& parts, qreal width, const StrokeStyle& style) {
     QPainterPathStroker stroker;
     stroker.setWidth(width);
-    stroker.setCapStyle(Qt::FlatCap);
+    stroker.setCapStyle(strokerCaps(style).value_or(Qt::FlatCap));
     stroker.setJoinStyle(qtJoin(style.join));
     stroker.setMiterLimit(style.miterLimit);
     QPainterPath body = stroker.createStroke(parts.lines);
@@ -130,6 +154,7 @@ QPainterPath strokeOutline(const QPainterPath& centreLine, const StrokeStyle& st
     // The caps (anchors reach furthest) and miter joins of a dash lie within
     // this many widths of its centre line.
     const qreal reach = width * (std::max(style.miterLimit, kCapReachWidths) + 1.0);
+    const bool ownCaps = !strokerCaps(style);
     for (const QPainterPath& figure : figuresOf(centreLine)) {
         const QPolygonF points = controlPolygon(figure);
         const bool closed = isClosed(points);
@@ -139,7 +164,7 @@ QPainterPath strokeOutline(const QPainterPath& centreLine, const StrokeStyle& st
         }
         if (pattern.empty()) {
             parts.lines.addPath(figure);
-            if (!closed) {
+            if (!closed && ownCaps) {
                 capEnds(points, style.startCap, style.endCap, width, parts);
             }
             continue;
@@ -159,14 +184,16 @@ QPainterPath strokeOutline(const QPainterPath& centreLine, const StrokeStyle& st
             const Dash& dash = dashes[i];
             // Grown by the reach, a dash's box has an area even when the
             // dash is straight along an axis.
-            if (style.visible &&
-                !style.visible->intersects(
-                    dash.line.boundingRect().adjusted(-reach, -reach, reach, reach))) {
+            if (style.visible && !style.visible->intersects(dash.line.boundingRect().adjusted(
+                                     -reach, -reach, reach, reach))) {
                 continue;
             }
             QPainterPath line;
             line.addPolygon(dash.line);
             parts.lines.addPath(line);
+            if (!ownCaps) {
+                continue;
+            }
             capEnds(dash.line, dash.startsFigure && !closed ? style.startCap : dashCap,
                     dash.endsFigure && !closed ? style.endCap : dashCap, width, parts);
         }
