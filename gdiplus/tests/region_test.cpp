@@ -10,6 +10,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vellumark::gdiplus::testing {
@@ -430,6 +431,24 @@ TEST_F(RegionTest, ScansAreWholeUnitBandsAfterTheMatrix) {
     ASSERT_EQ(GdipCreateMatrix2(1e7F, 0, 0, 1, 0, 0, &huge), Ok);
     UINT count = 0;
     EXPECT_EQ(GdipGetRegionScansCount(holed, &count, huge), ValueOverflow);
+
+    // A curved region is scan converted row by row: one stretched beyond
+    // 2^18 rows (yet inside the infinite square) is refused, not worked
+    // through, and one just short of it is still scanned.
+    GpPath circle = 0;
+    ASSERT_EQ(GdipCreatePath(FillModeAlternate, &circle), Ok);
+    ASSERT_EQ(GdipAddPathEllipse(circle, 0, 0, 10, 10), Ok);
+    GpRegion round = 0;
+    ASSERT_EQ(GdipCreateRegionPath(circle, &round), Ok);
+    for (const auto& [scale, status] :
+         {std::pair{30000.0F, OutOfMemory}, std::pair{20000.0F, Ok}}) {
+        GpMatrix tall = 0;
+        ASSERT_EQ(GdipCreateMatrix2(1, 0, 0, scale, 0, 0, &tall), Ok);
+        EXPECT_EQ(GdipGetRegionScansCount(round, &count, tall), status) << scale;
+        GdipDeleteMatrix(tall);
+    }
+    GdipDeleteRegion(round);
+    GdipDeletePath(circle);
 }
 
 TEST_F(RegionTest, FillRegionPaintsExactlyTheRegionsPixels) {
