@@ -506,6 +506,40 @@ TEST_F(TextTest, CjkTextFallsBackToTheCjkFamilyUnlessTold) {
     EXPECT_GT(ink(canvas).right - ink(canvas).left, 30);
 }
 
+// National and traditional substitution draw ASCII digits as the digits of
+// the format's language, with their advances in the font file and the
+// pixels of those digits written out; "user" and "none" leave them, as
+// does a language without digits of its own.
+TEST_F(TextTest, DigitSubstitutionDrawsTheLanguagesDigits) {
+    struct Case {
+        LANGID language;
+        StringDigitSubstitute substitute;
+        std::u16string shown;
+    };
+    const Case cases[] = {
+        {0x0401, StringDigitSubstituteNational, u"\u0662\u0660\u0662\u0666"},    // Arabic
+        {0x0429, StringDigitSubstituteTraditional, u"\u06F2\u06F0\u06F2\u06F6"}, // Persian
+        {0x0401, StringDigitSubstituteNone, u"2026"},
+        {0x0401, StringDigitSubstituteUser, u"2026"},
+        {0x0409, StringDigitSubstituteNational, u"2026"}, // English
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language * 10 + c.substitute);
+        GpStringFormat substituting = format(0);
+        ASSERT_EQ(GdipSetStringFormatDigitSubstitution(substituting, c.language, c.substitute), Ok);
+        EXPECT_NEAR(measure(u"2026", GpRectF{0, 0, 0, 0}, substituting).Width,
+                    width(c.shown) + 2 * kEm / 6, 0.05);
+        Canvas substituted(120, 40, PixelFormat32bppARGB, kWhite);
+        Canvas written(120, 40, PixelFormat32bppARGB, kWhite);
+        draw(substituted, u"2026", GpRectF{2, 2, 0, 0}, substituting);
+        GpStringFormat plain = format(0);
+        draw(written, c.shown, GpRectF{2, 2, 0, 0}, plain);
+        EXPECT_EQ(substituted.pixels, written.pixels);
+        GdipDeleteStringFormat(plain);
+        GdipDeleteStringFormat(substituting);
+    }
+}
+
 TEST_F(TextTest, RightToLeftScriptsRunFromTheRight) {
     Canvas canvas(4, 4);
     GpStringFormat rightToLeft = format(StringFormatFlagsDirectionRightToLeft);

@@ -1,5 +1,7 @@
 #include "text/text_layout.h"
 
+#include "text/digit_substitution.h"
+
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QRawFont>
@@ -302,7 +304,8 @@ TextLayout TextLayout::lay(QStringView text, const Font& font, qreal emWorld,
             out.sourceToDisplay_[source] = static_cast<int>(shown);
         }
     }
-    const QString& shownText = display.text;
+    QString shownText = std::move(display.text);
+    substituteDigits(shownText, format.digitLanguage, format.digitSubstitute);
     out.hotkeys_ = std::move(display.underlined);
     out.underline_ = (font.style() & FontStyleUnderline) != 0;
     out.strikeOut_ = (font.style() & FontStyleStrikeout) != 0;
