@@ -201,6 +201,33 @@ TEST_F(PenStrokeTest, APatternOfOneEntryIsASolidLineAtAnyLength) {
     }
 }
 
+// The pattern is carried across what lies off the surface without cutting
+// it into dashes: a dashed line that starts ten million units (a whole
+// number of periods) to the left shows the same dashes as one that starts
+// at the surface's edge, for dash, dot and dash-dot patterns and offsets.
+TEST_F(PenStrokeTest, APatternCarriesAcrossFarStretchesOffTheSurface) {
+    const struct {
+        GpDashStyle style;
+        REAL period; // in widths
+    } patterns[] = {
+        {DashStyleDash, 4}, {DashStyleDot, 2}, {DashStyleDashDot, 6}, {DashStyleDashDotDot, 8}};
+    for (const auto& pattern : patterns) {
+        for (const REAL offset : {0.0F, 1.5F}) {
+            SCOPED_TRACE(std::to_string(pattern.style) + " offset " + std::to_string(offset));
+            const GpPen p = pen(2);
+            ASSERT_EQ(GdipSetPenDashStyle(p, pattern.style), Ok);
+            ASSERT_EQ(GdipSetPenDashOffset(p, offset), Ok);
+            const REAL far = -pattern.period * 2 * 1250000; // ten million units or more
+            Canvas near(40, 4);
+            Canvas distant(40, 4);
+            ASSERT_EQ(GdipDrawLine(near.graphics, p, 0, 2, 40, 2), Ok);
+            ASSERT_EQ(GdipDrawLine(distant.graphics, p, far, 2, 40, 2), Ok);
+            EXPECT_EQ(distant.mask(kInk), near.mask(kInk));
+            GdipDeletePen(p);
+        }
+    }
+}
+
 // Dashes far off the surface are left out before stroking: what shows of
 // long dashed lines that cross a small surface is what a surface four
 // times as large shows of the same pixels, for caps, joins and both units.

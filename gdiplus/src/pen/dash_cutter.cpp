@@ -1,8 +1,10 @@
 #include "pen/dash_cutter.h"
 
 #include <QLineF>
+#include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 namespace vellumark::gdiplus {
 
@@ -17,25 +19,88 @@ struct PatternPosition {
     bool on() const { return index % 2 == 0; }
 };
 
-PatternPosition startOf(std::span<const qreal> pattern, qreal offset) {
-    const qreal period = std::accumulate(pattern.begin(), pattern.end(), qreal{0});
-    qreal phase = std::fmod(offset, period);
-    if (phase < 0) {
-        phase += period;
+class PatternWalk {
+public:
+    PatternWalk(std::span<const qreal> pattern, qreal offset)
+        : pattern_(pattern), period_(std::accumulate(pattern.begin(), pattern.end(), qreal{0})) {
+        at_.left = pattern_[0];
+        skip(offset < 0 ? period_ - std::fmod(-offset, period_) : offset);
     }
-    PatternPosition at;
-    while (phase >= pattern[at.index]) {
-        phase -= pattern[at.index];
-        at.index = (at.index + 1) % pattern.size();
+
+    const PatternPosition& at() const { return at_; }
+    bool nextOn() const { return (at_.index + 1) % pattern_.size() % 2 == 0; }
+    void turn() {
+        at_.index = (at_.index + 1) % pattern_.size();
+        at_.left = pattern_[at_.index];
     }
-    at.left = pattern[at.index] - phase;
-    return at;
+    void use(qreal length) { at_.left -= length; }
+
+    // Moves `length` along without cutting anything: whole periods change
+    // nothing, so the work does not grow with the length.
+    void skip(qreal length) {
+        if (!(length > 0)) {
+            return;
+        }
+        if (length < at_.left) {
+            at_.left -= length;
+            return;
+        }
+        length -= at_.left;
+        turn();
+        length = std::fmod(length, period_);
+        for (std::size_t steps = 0; length >= at_.left && steps <= pattern_.size(); ++steps) {
+            length -= at_.left;
+            turn();
+        }
+        at_.left -= std::min(length, at_.left);
+    }
+
+private:
+    std::span<const qreal> pattern_;
+    qreal period_;
+    PatternPosition at_;
+};
+
+// The stretch of `segment` (as distances from its start) inside `window`;
+// an empty stretch at the segment's end when none of it is.
+std::pair<qreal, qreal> visibleStretch(const QLineF& segment, qreal length,
+                                       const std::optional<QRectF>& window) {
+    if (!window) {
+        return {0, length};
+    }
+    // Liang and Barsky's clipping of the segment's parameter to each side.
+    qreal low = 0;
+    qreal high = 1;
+    const qreal dx = segment.dx();
+    const qreal dy = segment.dy();
+    const std::pair<qreal, qreal> sides[] = {{-dx, segment.x1() - window->left()},
+                                             {dx, window->right() - segment.x1()},
+                                             {-dy, segment.y1() - window->top()},
+                                             {dy, window->bottom() - segment.y1()}};
+    for (const auto& [towards, room] : sides) {
+        if (towards == 0) {
+            if (room < 0) {
+                return {length, length};
+            }
+            continue;
+        }
+        const qreal t = room / towards;
+        if (towards < 0) {
+            low = std::max(low, t);
+        } else {
+            high = std::min(high, t);
+        }
+    }
+    if (!(low <= high)) {
+        return {length, length};
+    }
+    return {low * length, high * length};
 }
 
 } // namespace
 
 bool cutDashes(const QPolygonF& figure, std::span<const qreal> pattern, qreal offset,
-               std::vector<Dash>& dashes) {
+               std::vector<Dash>& dashes, const std::optional<QRectF>& window) {
     if (figure.size() < 2 || pattern.empty()) {
         return true;
     }
@@ -44,40 +109,60 @@ bool cutDashes(const QPolygonF& figure, std::span<const qreal> pattern, qreal of
     // pattern whose entries are all dashes (one entry) or so small beside
     // the line that the walk stops advancing turns without end otherwise.
     std::size_t turnsLeft = 2 * kMaxDashes + pattern.size();
-    PatternPosition at = startOf(pattern, offset);
-    if (at.on()) {
-        dashes.push_back({QPolygonF{figure.front()}, true, false});
-    }
+    PatternWalk walk(pattern, offset);
+    bool open = false;   // dashes.back() is a dash still being drawn
+    qreal travelled = 0; // along the figure, before the current segment
+    const auto startDash = [&](QPointF at, bool startsFigure) {
+        if (dashes.size() >= kMaxDashes) {
+            return false;
+        }
+        dashes.push_back({QPolygonF{at}, startsFigure, false});
+        open = true;
+        return true;
+    };
     for (qsizetype i = 1; i < figure.size(); ++i) {
         const QLineF segment(figure[i - 1], figure[i]);
         const qreal length = segment.length();
-        qreal walked = 0;
-        while (length - walked > at.left) {
+        const auto [enter, leave] = visibleStretch(segment, length, window);
+        if (enter > 0) {
+            open = false; // the dash ended where it left the window
+            walk.skip(enter);
+        }
+        qreal walked = enter;
+        if (walk.at().on() && !open && walked < leave) {
+            if (!startDash(segment.pointAt(walked / length), travelled + walked == 0)) {
+                return false;
+            }
+        }
+        while (leave - walked > walk.at().left) {
             if (--turnsLeft == 0) {
                 return false;
             }
-            walked += at.left;
+            walked += walk.at().left;
             const QPointF turn = segment.pointAt(walked / length);
-            const bool nextOn = (at.index + 1) % pattern.size() % 2 == 0;
-            if (at.on() && nextOn) {
+            if (walk.at().on() && walk.nextOn()) {
                 // A dash running on into the next dash has no end here.
-            } else if (at.on()) {
+            } else if (walk.at().on()) {
                 dashes.back().line << turn;
-            } else {
-                if (dashes.size() >= kMaxDashes) {
-                    return false;
-                }
-                dashes.push_back({QPolygonF{turn}, false, false});
+                open = false;
+            } else if (!startDash(turn, false)) {
+                return false;
             }
-            at.index = (at.index + 1) % pattern.size();
-            at.left = pattern[at.index];
+            walk.turn();
         }
-        at.left -= length - walked;
-        if (at.on() && length > 0) {
+        walk.use(leave - walked);
+        if (leave < length) {
+            if (open) {
+                dashes.back().line << segment.pointAt(leave / length);
+            }
+            open = false;
+            walk.skip(length - leave);
+        } else if (open && length > 0) {
             dashes.back().line << figure[i];
         }
+        travelled += length;
     }
-    if (at.on()) {
+    if (open) {
         dashes.back().endsFigure = true;
     }
     const bool closed = figure.front() == figure.back();

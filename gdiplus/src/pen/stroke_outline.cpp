@@ -155,6 +155,12 @@ QPainterPath strokeOutline(const QPainterPath& centreLine, const StrokeStyle& st
     // this many widths of its centre line.
     const qreal reach = width * (std::max(style.miterLimit, kCapReachWidths) + 1.0);
     const bool ownCaps = !strokerCaps(style);
+    // Dashes are cut only where they can show: within what can be seen,
+    // grown by the reach of caps and joins.
+    std::optional<QRectF> window;
+    if (style.visible) {
+        window = style.visible->adjusted(-reach, -reach, reach, reach);
+    }
     for (const QPainterPath& figure : figuresOf(centreLine)) {
         const QPolygonF points = controlPolygon(figure);
         const bool closed = isClosed(points);
@@ -174,7 +180,7 @@ QPainterPath strokeOutline(const QPainterPath& centreLine, const StrokeStyle& st
         if (flattened.isEmpty()) {
             continue;
         }
-        if (!cutDashes(flattened.front(), pattern, style.dashOffset * width, dashes)) {
+        if (!cutDashes(flattened.front(), pattern, style.dashOffset * width, dashes, window)) {
             // Too fine to see: the dashes run together into a solid line.
             StrokeStyle solid = style;
             solid.dashPattern.clear();
@@ -182,12 +188,6 @@ QPainterPath strokeOutline(const QPainterPath& centreLine, const StrokeStyle& st
         }
         for (std::size_t i = first; i < dashes.size(); ++i) {
             const Dash& dash = dashes[i];
-            // Grown by the reach, a dash's box has an area even when the
-            // dash is straight along an axis.
-            if (style.visible && !style.visible->intersects(dash.line.boundingRect().adjusted(
-                                     -reach, -reach, reach, reach))) {
-                continue;
-            }
             QPainterPath line;
             line.addPolygon(dash.line);
             parts.lines.addPath(line);
