@@ -278,8 +278,12 @@ Result<void> MetafileRecorder::fill(const Graphics& surface, const QPainterPath&
 
 Result<void> MetafileRecorder::stroke(const Graphics& surface, const QPainterPath& world,
                                       const Pen& pen) {
-    const QPainterPath outline = pen.outline(world, surface.deviceTransform(),
-                                             Graphics::pixelsPerUnit(pen.unit(), surface.dpiX()));
+    // A recording with a frame shows only the frame: dashes beyond it go
+    // into neither the EMF records nor the bounds (the EMF+ records keep
+    // the whole path and pen).
+    const QPainterPath outline =
+        pen.outline(world, surface.deviceTransform(),
+                    Graphics::pixelsPerUnit(pen.unit(), surface.dpiX()), settings_.frame);
     noteDrawn(outline.boundingRect());
     if (emfPlus()) {
         syncState(surface);

@@ -3,6 +3,7 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace vellumark::gdiplus {
@@ -413,16 +414,27 @@ Result<QRegion> Region::scanRects(const QTransform& matrix) const {
         // An affine map keeps the simplified figures from crossing, so
         // their areas still xor to the region.
         const QPainterPath mapped = matrix.map(area());
+        // Whole-unit vertices beyond the infinite square cannot be scans
+        // (nor integers, far enough out).
+        const QRectF reach = mapped.boundingRect();
+        if (!reach.isEmpty() && !infiniteBounds().adjusted(-1, -1, 1, 1).contains(reach)) {
+            return Error{ValueOverflow, "scans beyond the infinite square"};
+        }
         // Scan conversion works row by row, and every row may hold a scan.
-        const qreal rows = mapped.boundingRect().height();
-        if (!(rows <= kMaxScanRows)) {
+        if (!(reach.height() <= kMaxScanRows)) {
             return Error{OutOfMemory, "a curved region too tall to scan"};
         }
         for (const QPolygonF& figure : mapped.toSubpathPolygons()) {
             rects = rects.xored(QRegion(figure.toPolygon(), Qt::OddEvenFill));
         }
     }
-    if (!rects.isEmpty() && !infiniteBounds().contains(QRectF(rects.boundingRect()))) {
+    // Compared edge by edge: the width of rectangles reaching from one end
+    // of the integers to the other does not fit an integer.
+    const QRect box = rects.boundingRect();
+    const auto half = static_cast<std::int64_t>(kInfiniteHalfSide);
+    if (!rects.isEmpty() &&
+        (box.left() < -half || box.top() < -half || std::int64_t{box.right()} + 1 > half ||
+         std::int64_t{box.bottom()} + 1 > half)) {
         return Error{ValueOverflow, "scans beyond the infinite square"};
     }
     return rects;
