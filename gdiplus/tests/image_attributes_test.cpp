@@ -324,15 +324,19 @@ TEST_F(ImageAttributesTest, TypesWithoutSettingsOfTheirOwnUseTheDefaults) {
     ASSERT_EQ(GdipResetImageAttributes(attributes_, ColorAdjustTypePen), Ok);
     EXPECT_EQ(adjusted(attributes_, ColorAdjustTypePen, kProbe), kProbeGamma);
 
-    // Identity and a colour profile change nothing, yet are settings of
-    // their own.
+    // Identity changes nothing, yet is a setting of its own. A colour
+    // profile, which no colour management here could apply, is refused and
+    // leaves the type to the default's settings; turning it off is Ok.
     ASSERT_EQ(GdipSetImageAttributesToIdentity(attributes_, ColorAdjustTypeBrush), Ok);
     const WCHAR profile[] = {'a', '.', 'i', 'c', 'c', 0};
-    ASSERT_EQ(GdipSetImageAttributesOutputChannelColorProfile(attributes_, ColorAdjustTypeText, 1,
+    EXPECT_EQ(GdipSetImageAttributesOutputChannelColorProfile(attributes_, ColorAdjustTypeText, 1,
                                                               profile),
+              NotImplemented);
+    EXPECT_EQ(GdipSetImageAttributesOutputChannelColorProfile(attributes_, ColorAdjustTypeText, 0,
+                                                              nullptr),
               Ok);
     EXPECT_EQ(probeAllTypes(attributes_),
-              (std::array<ARGB, 5>{kProbeGamma, kProbeGamma, kProbe, kProbeGamma, kProbe}));
+              (std::array<ARGB, 5>{kProbeGamma, kProbeGamma, kProbe, kProbeGamma, kProbeGamma}));
 
     ASSERT_EQ(GdipResetImageAttributes(attributes_, ColorAdjustTypeDefault), Ok);
     EXPECT_EQ(probeAllTypes(attributes_),

@@ -807,6 +807,10 @@ GDIPAPI GpStatus GdipReleaseDC(GpGraphics graphics, HDC hdc);
  * surfaces. */
 GDIPAPI GpStatus GdipGetNearestColor(GpGraphics graphics, ARGB* argb);
 
+/* The origin of dither and hatch patterns. This port draws neither (it has
+ * no hatch brushes, and no surface format is dithered), so the origin is
+ * kept, reported, saved with the surface's state and recorded in
+ * metafiles, and moves no pixel. */
 GDIPAPI GpStatus GdipSetRenderingOrigin(GpGraphics graphics, INT x, INT y);
 GDIPAPI GpStatus GdipGetRenderingOrigin(GpGraphics graphics, INT* x, INT* y);
 GDIPAPI GpStatus GdipSetCompositingMode(GpGraphics graphics, GpCompositingMode compositingMode);
@@ -1438,9 +1442,9 @@ GDIPAPI GpStatus GdipSetImageAttributesColorKeys(GpImageAttributes imageattr, Co
 GDIPAPI GpStatus GdipSetImageAttributesOutputChannel(GpImageAttributes imageattr,
                                                      ColorAdjustType type, BOOL enableFlag,
                                                      ColorChannelFlags channelFlags);
-/* This port has no colour management: the profile name (needed when
- * enabling, at most 32767 code units) is stored as the type's setting and
- * changes no colour. */
+/* This port has no colour management, so no profile can take effect:
+ * enabling one answers NotImplemented once the name (at most 32767 code
+ * units) has been checked, and disabling answers Ok and changes nothing. */
 GDIPAPI GpStatus GdipSetImageAttributesOutputChannelColorProfile(GpImageAttributes imageattr,
                                                                  ColorAdjustType type,
                                                                  BOOL enableFlag,
@@ -1571,6 +1575,10 @@ GDIPAPI GpStatus GdipGetLogFontA(GpFont font, GpGraphics graphics, LOGFONTA* log
 GDIPAPI GpStatus GdipGetLogFontW(GpFont font, GpGraphics graphics, LOGFONTW* logfontW);
 
 /* ---- Text: string formats ---------------------------------------------------- */
+/* Two flags are accepted and change nothing in this port. NoFitBlackBox:
+ * a line always makes room for the overhang of its last glyph, which Qt's
+ * line breaker needs for a measured box to hold its text. DisplayFormatControl:
+ * Qt draws no glyph for format controls such as U+200E. */
 typedef INT GpStringFormatFlags;
 enum {
     StringFormatFlagsDirectionRightToLeft = 0x00000001,
@@ -1974,6 +1982,10 @@ GDIPAPI GpStatus GdipGetMetafileHeaderFromWmf(HMETAFILE hwmf,
  * metafile. The metafile object is spent: every later call on it but
  * GdipDisposeImage gets ObjectBusy. */
 GDIPAPI GpStatus GdipGetHemfFromMetafile(GpMetafile metafile, HENHMETAFILE* hemf);
+/* The resolution at which a dual recording's EMF records would rasterize
+ * brushes. This port writes a brush that is not solid into those records as
+ * a grey fill, not as a raster, so the limit (0 for the default, else at
+ * least 10 dpi) is kept and reported and changes no record. */
 GDIPAPI GpStatus GdipSetMetafileDownLevelRasterizationLimit(GpMetafile metafile,
                                                             UINT metafileRasterizationLimitDpi);
 GDIPAPI GpStatus GdipGetMetafileDownLevelRasterizationLimit(GpMetafile metafile,

@@ -14,6 +14,7 @@
 using vellumark::gdiplus::ColorKeySetting;
 using vellumark::gdiplus::ColorMatrixElements;
 using vellumark::gdiplus::ColorMatrixSetting;
+using vellumark::gdiplus::Error;
 using vellumark::gdiplus::HandleTable;
 using vellumark::gdiplus::identityColorMatrix;
 using vellumark::gdiplus::ImageAttributes;
@@ -254,17 +255,17 @@ GpStatus GdipSetImageAttributesOutputChannel(GpImageAttributes imageattr, ColorA
 GpStatus GdipSetImageAttributesOutputChannelColorProfile(GpImageAttributes imageattr,
                                                          ColorAdjustType type, BOOL enableFlag,
                                                          const WCHAR* colorProfileFilename) {
-    return onAdjustType(imageattr, type, [&](ImageAttributes& attributes) -> Result<void> {
+    return onAdjustType(imageattr, type, [&](ImageAttributes&) -> Result<void> {
         if (!enableFlag) {
-            attributes.setOutputProfile(type, std::nullopt);
-            return success();
+            return success(); // no profile is ever in effect
         }
         Result<std::u16string> name = profileName(colorProfileFilename);
         if (!name) {
             return name.error();
         }
-        attributes.setOutputProfile(type, std::move(*name));
-        return success();
+        // Without colour management a profile would be kept and never
+        // used; refusing it tells the caller the separation ignores it.
+        return Error{NotImplemented, "no colour management for output profiles"};
     });
 }
 

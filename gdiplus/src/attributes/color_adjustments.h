@@ -59,7 +59,6 @@ struct ColorAdjustments {
     std::optional<float> threshold;
     std::optional<float> gamma;
     std::optional<ColorChannelFlags> outputChannel;
-    std::optional<std::u16string> outputProfile;
 
     // Whether any adjustment would change a pixel.
     bool changesColors() const;

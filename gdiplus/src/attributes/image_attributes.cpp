@@ -59,12 +59,6 @@ void ImageAttributes::setOutputChannel(ColorAdjustType type,
     edit(type, channel.has_value()).outputChannel = channel;
 }
 
-void ImageAttributes::setOutputProfile(ColorAdjustType type,
-                                       std::optional<std::u16string> profileName) {
-    const bool setting = profileName.has_value();
-    edit(type, setting).outputProfile = std::move(profileName);
-}
-
 void ImageAttributes::setRemapTable(ColorAdjustType type, std::vector<ColorMap> table) {
     const bool setting = !table.empty();
     edit(type, setting).remap = std::move(table);

@@ -58,7 +58,6 @@ public:
     void setGamma(ColorAdjustType type, std::optional<float> gamma);
     void setColorKey(ColorAdjustType type, std::optional<ColorKeySetting> key);
     void setOutputChannel(ColorAdjustType type, std::optional<ColorChannelFlags> channel);
-    void setOutputProfile(ColorAdjustType type, std::optional<std::u16string> profileName);
     // An empty table clears the remap table.
     void setRemapTable(ColorAdjustType type, std::vector<ColorMap> table);
     void setNoOp(ColorAdjustType type, bool noOp) { types_.at(index(type)).noOp = noOp; }
