@@ -6,7 +6,7 @@ set -eu
 PACKAGES="
 build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
 qt6-base-dev libfontconfig-dev libfreetype-dev
-libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev zlib1g-dev libexif-dev libdeflate-dev
+libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev libgif-dev libtiff-dev zlib1g-dev libexif-dev libdeflate-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 fonts-wqy-microhei fonts-dejavu-core fonts-dejavu-extra fonts-urw-base35
 emf2svg python3-pil

@@ -6,6 +6,8 @@
 #include "stored_layout_fixtures.h"
 #include "support/started_library.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -187,6 +189,135 @@ TEST_F(DecodedImages, SavedMetadataReadsBackInPillow) {
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     std::filesystem::remove_all(folder);
     GdipDisposeImage(image);
+}
+
+// The quantisation tables (DQT segments) of a JPEG file, in order: the same
+// tables as the source mean the blocks were moved, not encoded again.
+std::vector<std::uint8_t> quantisationTables(const std::vector<std::uint8_t>& jpeg) {
+    std::vector<std::uint8_t> tables;
+    std::size_t at = 2;
+    while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF && jpeg[at + 1] != 0xDA) {
+        const std::size_t length = std::size_t{jpeg[at + 2]} << 8 | jpeg[at + 3];
+        if (jpeg[at + 1] == 0xDB) {
+            tables.insert(tables.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at),
+                          jpeg.begin() + static_cast<std::ptrdiff_t>(at + 2 + length));
+        }
+        at += 2 + length;
+    }
+    return tables;
+}
+
+// The quantisation tables with each table transposed, as a quarter turn
+// of a file's blocks transposes them: values are stored in zig-zag order.
+std::vector<std::uint8_t> transposedTables(std::vector<std::uint8_t> tables) {
+    static constexpr std::size_t kZigzag[64] = {
+        0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+        41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+        30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+    std::size_t at = 0;
+    while (at + 4 <= tables.size()) {
+        const std::size_t length = std::size_t{tables[at + 2]} << 8 | tables[at + 3];
+        // 8-bit tables: a precision and id byte, then 64 values.
+        for (std::size_t table = at + 4; table + 65 <= at + 2 + length; table += 65) {
+            std::array<std::uint8_t, 64> natural{};
+            for (std::size_t i = 0; i < 64; ++i) {
+                natural[kZigzag[i]] = tables[table + 1 + i];
+            }
+            for (std::size_t i = 0; i < 64; ++i) {
+                const std::size_t row = kZigzag[i] / 8;
+                const std::size_t column = kZigzag[i] % 8;
+                tables[table + 1 + i] = natural[column * 8 + row];
+            }
+        }
+        at += 2 + length;
+    }
+    return tables;
+}
+
+// A JPEG turned on save moves the file's blocks (its quantisation tables
+// stay the source's) when the pixels are still the file's, no quality is
+// asked for and the turned edges hold whole 16 x 16 blocks (a quarter turn
+// transposes them); otherwise the turned pixels are encoded again. Either
+// way the picture comes back turned.
+TEST_F(DecodedImages, JpegTurnsMoveTheFilesBlocksWhereTheyCan) {
+    constexpr GUID kEncoderTransformation{
+        0x8D0EB2D1, 0xA58E, 0x4EA8, {0xAA, 0x14, 0x10, 0x80, 0x74, 0xB7, 0xB6, 0xF9}};
+    constexpr GUID kEncoderQuality{
+        0x1D5BE4B5, 0xFA4A, 0x452D, {0x9C, 0xDD, 0x5D, 0xB3, 0x51, 0x05, 0xE7, 0xEB}};
+    const struct {
+        std::uint32_t transformation;
+        RotateFlipType rotateFlip;
+    } turns[] = {{EncoderValueTransformRotate90, Rotate90FlipNone},
+                 {EncoderValueTransformRotate180, Rotate180FlipNone},
+                 {EncoderValueTransformRotate270, Rotate270FlipNone},
+                 {EncoderValueTransformFlipHorizontal, RotateNoneFlipX},
+                 {EncoderValueTransformFlipVertical, RotateNoneFlipY}};
+    const std::vector<std::uint8_t> whole = fixtures::MakeJpeg(32, 16, false, 0);
+    const std::vector<std::uint8_t> sourceTables = quantisationTables(whole);
+    ASSERT_FALSE(sourceTables.empty());
+    for (auto turn : turns) {
+        SCOPED_TRACE(turn.transformation);
+        const GpImage image = loadBytes(whole);
+        const EncoderParameters parameters =
+            oneLongParameter(kEncoderTransformation, turn.transformation);
+        const std::vector<std::uint8_t> file = encode(image, kJpegEncoder, &parameters);
+        const bool quarter = turn.transformation == EncoderValueTransformRotate90 ||
+                             turn.transformation == EncoderValueTransformRotate270;
+        EXPECT_EQ(quantisationTables(file),
+                  quarter ? transposedTables(sourceTables) : sourceTables);
+        // Decoded, the moved blocks are the turned picture, up to the
+        // rounding of the inverse DCT and of chroma upsampling.
+        GpImage turnedFirst = 0;
+        ASSERT_EQ(GdipCloneImage(image, &turnedFirst), Ok);
+        ASSERT_EQ(GdipImageRotateFlip(turnedFirst, turn.rotateFlip), Ok);
+        const std::vector<ARGB> expected = argbPixels(turnedFirst);
+        const GpImage moved = loadBytes(file);
+        const std::vector<ARGB> got = argbPixels(moved);
+        ASSERT_EQ(got.size(), expected.size());
+        int largest = 0;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            for (int shift : {0, 8, 16}) {
+                largest =
+                    std::max(largest, std::abs(static_cast<int>((got[i] >> shift) & 0xFF) -
+                                               static_cast<int>((expected[i] >> shift) & 0xFF)));
+            }
+        }
+        EXPECT_LE(largest, 4);
+        GdipDisposeImage(moved);
+        GdipDisposeImage(turnedFirst);
+        GdipDisposeImage(image);
+    }
+
+    // Encoded again: a width of partial blocks for a quarter turn back, a
+    // changed pixel, a quality asked for.
+    const std::vector<std::uint8_t> partial = fixtures::MakeJpeg(24, 16, false, 0);
+    std::uint32_t back = EncoderValueTransformRotate270;
+    const EncoderParameters turnBack = oneLongParameter(kEncoderTransformation, back);
+    const GpImage narrow = loadBytes(partial);
+    const std::vector<std::uint8_t> reencoded = encode(narrow, kJpegEncoder, &turnBack);
+    EXPECT_NE(quantisationTables(reencoded), quantisationTables(partial));
+    const GpImage narrowTurned = loadBytes(reencoded);
+    UINT width = 0;
+    EXPECT_EQ(GdipGetImageWidth(narrowTurned, &width), Ok);
+    EXPECT_EQ(width, 16u);
+    GdipDisposeImage(narrowTurned);
+    GdipDisposeImage(narrow);
+
+    const GpImage touched = loadBytes(whole);
+    ASSERT_EQ(GdipBitmapSetPixel(touched, 3, 3, 0xFF00FF00), Ok);
+    EXPECT_NE(quantisationTables(encode(touched, kJpegEncoder, &turnBack)), sourceTables);
+    GdipDisposeImage(touched);
+
+    const GpImage asked = loadBytes(whole);
+    std::uint32_t quality = 50; // the source was made at 90
+    EncoderParameter both[2] = {{kEncoderTransformation, 1, EncoderParameterValueTypeLong, &back},
+                                {kEncoderQuality, 1, EncoderParameterValueTypeLong, &quality}};
+    std::vector<std::uint8_t> block(sizeof(EncoderParameters) + sizeof(EncoderParameter));
+    auto* withQuality = reinterpret_cast<EncoderParameters*>(block.data());
+    withQuality->Count = 2;
+    std::memcpy(withQuality->Parameter, both, sizeof both);
+    EXPECT_NE(quantisationTables(encode(asked, kJpegEncoder, withQuality)), sourceTables);
+    GdipDisposeImage(asked);
 }
 
 TEST_F(DecodedImages, GreyJpegIsIndexedWithAGreyPalette) {

@@ -82,14 +82,14 @@ std::uint16_t loopCount(const Image& image) {
 // `beginsFile`: the frame is the file's first, which carries the image's
 // property items.
 EncodeFrame describeFrame(const Bitmap& bitmap, std::size_t index, bool beginsFile) {
-    EncodeFrame frame{nullptr,
-                      static_cast<double>(bitmap.dpiX()),
-                      static_cast<double>(bitmap.dpiY()),
-                      frameDelay(bitmap, index),
-                      loopCount(bitmap),
-                      {}};
+    EncodeFrame frame;
+    frame.dpiX = static_cast<double>(bitmap.dpiX());
+    frame.dpiY = static_cast<double>(bitmap.dpiY());
+    frame.delayCentiseconds = frameDelay(bitmap, index);
+    frame.loopCount = loopCount(bitmap);
     if (beginsFile) {
         frame.properties = bitmap.properties().items();
+        frame.jpegSource = bitmap.jpegSource();
     }
     return frame;
 }

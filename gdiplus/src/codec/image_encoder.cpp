@@ -1,8 +1,11 @@
 #include "codec/image_encoder.h"
 
+#include "codec/image_decoder.h"
 #include "codecs/encoders/bmp_encoder.h"
+#include "codecs/encoders/exif_block.h"
 #include "codecs/encoders/gif_encoder.h"
 #include "codecs/encoders/jpeg_encoder.h"
+#include "codecs/encoders/jpeg_lossless.h"
 #include "codecs/encoders/png_encoder.h"
 #include "codecs/encoders/tiff_encoder.h"
 #include "gdiplus/pixels/row_conversion.h"
@@ -46,6 +49,10 @@ std::vector<codecs::MetadataTag> metadataOf(const std::vector<Property>& propert
     }
     return tags;
 }
+
+// The EXIF block of a JPEG's APP1 segment: 65533 bytes of segment data,
+// less the "Exif\0\0" header.
+constexpr std::size_t kMaxJpegExifBytes = 65527;
 
 // GIF stores one bit of transparency: a pixel is either shown or not.
 constexpr std::uint32_t kHalfAlpha = 128;
@@ -318,6 +325,69 @@ Result<codecs::TiffCompression> tiffCompression(const EncoderSettings& settings)
     }
 }
 
+// Whether two surfaces hold the same pixels, byte for byte, in one format.
+bool samePixels(const PixelSurface& a, const PixelSurface& b) {
+    if (a.format() != b.format() || a.width() != b.width() || a.height() != b.height() ||
+        a.palette() != b.palette()) {
+        return false;
+    }
+    const std::size_t rowBytes =
+        (std::size_t{a.width()} * pixels::BitsPerPixel(a.format()) + 7) / 8;
+    for (std::uint32_t y = 0; y < a.height(); ++y) {
+        if (!std::equal(a.row(y).begin(), a.row(y).begin() + static_cast<std::ptrdiff_t>(rowBytes),
+                        b.row(y).begin())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+codecs::JpegTurn turnFor(int transformation) {
+    switch (transformation) {
+    case EncoderValueTransformRotate90:
+        return codecs::JpegTurn::Rotate90;
+    case EncoderValueTransformRotate180:
+        return codecs::JpegTurn::Rotate180;
+    case EncoderValueTransformRotate270:
+        return codecs::JpegTurn::Rotate270;
+    case EncoderValueTransformFlipHorizontal:
+        return codecs::JpegTurn::FlipHorizontal;
+    default:
+        return codecs::JpegTurn::FlipVertical;
+    }
+}
+
+// The frame's source JPEG with its blocks turned, when the frame still holds
+// exactly the pixels that file decodes to and the turn keeps whole blocks;
+// its EXIF block is rebuilt from the frame's property items for the turned
+// size.
+std::optional<std::vector<std::uint8_t>> losslessTurn(const EncodeFrame& frame,
+                                                      int transformation) {
+    if (!frame.jpegSource) {
+        return std::nullopt;
+    }
+    Result<std::unique_ptr<Bitmap>> decoded = decodeImage(*frame.jpegSource);
+    if (!decoded || !samePixels((*decoded)->pixels(), *frame.pixels)) {
+        return std::nullopt;
+    }
+    const bool quarter = transformation == EncoderValueTransformRotate90 ||
+                         transformation == EncoderValueTransformRotate270;
+    const std::vector<codecs::MetadataTag> metadata = metadataOf(frame.properties);
+    EncoderImage turned;
+    turned.width = quarter ? frame.pixels->height() : frame.pixels->width();
+    turned.height = quarter ? frame.pixels->width() : frame.pixels->height();
+    turned.dpiX = quarter ? frame.dpiY : frame.dpiX;
+    turned.dpiY = quarter ? frame.dpiX : frame.dpiY;
+    turned.metadata = metadata;
+    const codecs::ByteBuffer exif = codecs::BuildExifBlock(turned, kMaxJpegExifBytes);
+    codecs::ByteBuffer out;
+    if (codecs::TurnJpegLosslessly(*frame.jpegSource, turnFor(transformation), exif, out) !=
+        codecs::EncodeError::None) {
+        return std::nullopt;
+    }
+    return std::vector<std::uint8_t>(std::move(out));
+}
+
 // The rotation or flip a JPEG transformation value asks for.
 RotateFlipType rotateFlipFor(int transformation) {
     switch (transformation) {
@@ -342,7 +412,14 @@ Result<std::vector<std::uint8_t>> encodeFrames(const CodecDescription& codec,
     if (frames.empty()) {
         return invalidArgument("nothing to encode");
     }
-    // A JPEG transformation turns the pixels before they are compressed.
+    if (codec.id == CodecId::Jpeg && settings.transformation && !settings.quality) {
+        if (std::optional<std::vector<std::uint8_t>> moved =
+                losslessTurn(frames[0], *settings.transformation)) {
+            return std::move(*moved);
+        }
+    }
+    // Otherwise a JPEG transformation turns the pixels before they are
+    // compressed.
     std::optional<PixelSurface> turned;
     std::optional<EncodeFrame> turnedFrame;
     if (codec.id == CodecId::Jpeg && settings.transformation) {

@@ -11,6 +11,7 @@
 #include "image/property_store.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -27,11 +28,16 @@ struct EncodeFrame {
     // The image's property items, for the frame that begins a file: the
     // ones the format can carry are written (codecs/encoders/exif_block.h).
     std::vector<Property> properties;
+    // The JPEG file the frame's bitmap was loaded from, if any: a JPEG save
+    // that only turns the picture moves its blocks when the pixels are still
+    // the file's (no quality setting asked for; sizes of whole MCU blocks).
+    std::shared_ptr<const std::vector<std::uint8_t>> jpegSource;
 };
 
 // Formats without multi-frame support (BMP, JPEG, PNG) take the first frame.
-// A JPEG transformation rotates or flips the pixels (and the resolution
-// with them) before they are compressed.
+// A JPEG transformation turns the source file's blocks losslessly where it
+// can (see EncodeFrame::jpegSource); otherwise it rotates or flips the
+// pixels (and the resolution with them) before they are compressed.
 // GIF frames that are not indexed go through the default 256-colour palette;
 // when their format has alpha, pixels with alpha below one half become a
 // transparent index of their own. Indexed frames keep their palette, with

@@ -3,7 +3,10 @@
 #include "codec/file_io.h"
 #include "codec/image_decoder.h"
 #include "core/stream_io.h"
+#include "image/image_guids.h"
 #include "metafile/metafile.h"
+
+#include <memory>
 
 namespace vellumark::gdiplus {
 
@@ -23,6 +26,10 @@ Result<std::unique_ptr<Image>> decodeAny(Result<std::vector<std::uint8_t>> bytes
     Result<std::unique_ptr<Bitmap>> decoded = decodeImage(*bytes);
     if (!decoded) {
         return decoded.error();
+    }
+    if (sameGuid((*decoded)->rawFormat(), kImageFormatJpeg)) {
+        (*decoded)->keepJpegSource(
+            std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes)));
     }
     return std::unique_ptr<Image>(std::move(*decoded));
 }

@@ -12,6 +12,8 @@
 #include "image/pixel_lock.h"
 #include "image/pixel_surface.h"
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -64,6 +66,13 @@ public:
     // Flags a decoder found in the file (colour space, real pixel size).
     void setDecodedFlags(UINT flags) { decodedFlags_ = flags; }
 
+    // The JPEG file a bitmap was loaded from, kept so a save that only turns
+    // the picture can move the file's blocks instead of re-encoding it
+    // (whether the pixels still are the file's is checked then).
+    using EncodedFile = std::shared_ptr<const std::vector<std::uint8_t>>;
+    const EncodedFile& jpegSource() const { return jpegSource_; }
+    void keepJpegSource(EncodedFile file) { jpegSource_ = std::move(file); }
+
     // Pixel locks of the active frame: one at a time. While one is out the
     // bitmap refuses whatever would read or change its pixels behind the
     // lock's back (see refuseWhileLocked).
@@ -84,6 +93,7 @@ private:
     std::size_t active_ = 0;
     GUID dimension_ = kFrameDimensionPage;
     UINT decodedFlags_ = 0;
+    EncodedFile jpegSource_;
 
     // A lock belongs to its bitmap only: clones start unlocked.
     struct LockSlot {
