@@ -67,6 +67,7 @@ QPainterPath Pen::outline(const QPainterPath& world, const QTransform& device, q
     const qreal deviceWidth = inWorld ? width * scale : width * pixelsPerUnit;
     if (inWorld && deviceWidth >= 1.0) {
         style.width = width;
+        style.pixelsPerUnit = scale;
         bool invertible = false;
         const QTransform toWorld = device.inverted(&invertible);
         if (visible && invertible) {

@@ -7,6 +7,7 @@
 #include <QPainterPathStroker>
 #include <algorithm>
 #include <iterator>
+#include <numeric>
 #include <optional>
 #include <span>
 
@@ -17,6 +18,9 @@ namespace {
 // The widest published caps (the anchors) reach this many widths from the
 // end of a line.
 constexpr qreal kCapReachWidths = 4.0;
+
+// The shortest dash pattern period, in device pixels, drawn as dashes.
+constexpr qreal kFinestPeriodPixels = 1.0;
 
 // Lines to stroke and the caps to add to them.
 struct StrokeParts {
@@ -143,6 +147,14 @@ QPainterPath strokeOutline(const QPainterPath& centreLine, const StrokeStyle& st
     std::vector<qreal> pattern;
     for (qreal length : style.dashPattern) {
         pattern.push_back(length * width);
+    }
+    // Dash and gap together shorter than a pixel run into a solid line;
+    // cutting them would only cost (a dash and its caps each).
+    const qreal period = std::accumulate(pattern.begin(), pattern.end(), qreal{0});
+    if (!pattern.empty() && !(period * style.pixelsPerUnit >= kFinestPeriodPixels)) {
+        StrokeStyle solid = style;
+        solid.dashPattern.clear();
+        return strokeOutline(centreLine, solid);
     }
     const GpLineCap dashCap = lineCapForDashCap(style.dashCap);
 

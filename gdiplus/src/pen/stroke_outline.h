@@ -35,6 +35,9 @@ struct StrokeStyle {
     // joins, are left out, so that a long dashed line far off the surface
     // costs nothing.
     std::optional<QRectF> visible;
+    // Device pixels per unit of the centre line: a dash pattern whose
+    // period is under a pixel cannot be told from a solid line.
+    qreal pixelsPerUnit = 1;
 };
 
 QPainterPath strokeOutline(const QPainterPath& centreLine, const StrokeStyle& style);
