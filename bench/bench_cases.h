@@ -17,6 +17,7 @@ void RegisterClipBenchmarks();        // clipped fills and region queries throug
 void RegisterDrawImageBenchmarks();   // image drawing and cached bitmaps through the flat API
 void RegisterTextBenchmarks();        // text measuring and drawing, and fonts, through the flat API
 void RegisterMetafileBenchmarks();    // metafile enumeration and playback through the flat API
+void RegisterStrokeBenchmarks();      // dashed strokes with caps through the flat API
 void RegisterPixelAccessBenchmarks(); // pixel locks, single pixels and the blur effect
 void RegisterAvatarBenchmarks();      // the whole avatar work and the start-up pass
 void RegisterTickBenchmarks();        // one mirroring tick on the real window

@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     vellumark::bench::RegisterDrawImageBenchmarks();
     vellumark::bench::RegisterTextBenchmarks();
     vellumark::bench::RegisterMetafileBenchmarks();
+    vellumark::bench::RegisterStrokeBenchmarks();
     vellumark::bench::RegisterPixelAccessBenchmarks();
 #endif
 #ifdef VELLUMARK_BENCH_AVATAR
