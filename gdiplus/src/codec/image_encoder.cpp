@@ -342,19 +342,30 @@ bool samePixels(const PixelSurface& a, const PixelSurface& b) {
     return true;
 }
 
-codecs::JpegTurn turnFor(int transformation) {
-    switch (transformation) {
-    case EncoderValueTransformRotate90:
-        return codecs::JpegTurn::Rotate90;
-    case EncoderValueTransformRotate180:
-        return codecs::JpegTurn::Rotate180;
-    case EncoderValueTransformRotate270:
-        return codecs::JpegTurn::Rotate270;
-    case EncoderValueTransformFlipHorizontal:
-        return codecs::JpegTurn::FlipHorizontal;
-    default:
-        return codecs::JpegTurn::FlipVertical;
+// What each published JPEG transformation does to the file's blocks and to
+// the pixels; a quarter turn also swaps the sizes and the resolution.
+struct JpegTransformation {
+    int value;
+    codecs::JpegTurn blocks;
+    RotateFlipType pixels;
+    bool quarter;
+};
+
+const JpegTransformation& transformationOf(int value) {
+    static constexpr JpegTransformation kTransformations[] = {
+        {EncoderValueTransformRotate90, codecs::JpegTurn::Rotate90, Rotate90FlipNone, true},
+        {EncoderValueTransformRotate180, codecs::JpegTurn::Rotate180, Rotate180FlipNone, false},
+        {EncoderValueTransformRotate270, codecs::JpegTurn::Rotate270, Rotate270FlipNone, true},
+        {EncoderValueTransformFlipHorizontal, codecs::JpegTurn::FlipHorizontal, RotateNoneFlipX,
+         false},
+        {EncoderValueTransformFlipVertical, codecs::JpegTurn::FlipVertical, RotateNoneFlipY,
+         false}};
+    for (const JpegTransformation& transformation : kTransformations) {
+        if (transformation.value == value) {
+            return transformation;
+        }
     }
+    return kTransformations[4]; // the settings reader admits no other value
 }
 
 // The frame's source JPEG with its blocks turned, when the frame still holds
@@ -370,8 +381,7 @@ std::optional<std::vector<std::uint8_t>> losslessTurn(const EncodeFrame& frame,
     if (!decoded || !samePixels((*decoded)->pixels(), *frame.pixels)) {
         return std::nullopt;
     }
-    const bool quarter = transformation == EncoderValueTransformRotate90 ||
-                         transformation == EncoderValueTransformRotate270;
+    const bool quarter = transformationOf(transformation).quarter;
     const std::vector<codecs::MetadataTag> metadata = metadataOf(frame.properties);
     EncoderImage turned;
     turned.width = quarter ? frame.pixels->height() : frame.pixels->width();
@@ -381,27 +391,11 @@ std::optional<std::vector<std::uint8_t>> losslessTurn(const EncodeFrame& frame,
     turned.metadata = metadata;
     const codecs::ByteBuffer exif = codecs::BuildExifBlock(turned, kMaxJpegExifBytes);
     codecs::ByteBuffer out;
-    if (codecs::TurnJpegLosslessly(*frame.jpegSource, turnFor(transformation), exif, out) !=
-        codecs::EncodeError::None) {
+    if (codecs::TurnJpegLosslessly(*frame.jpegSource, transformationOf(transformation).blocks, exif,
+                                   out) != codecs::EncodeError::None) {
         return std::nullopt;
     }
     return std::vector<std::uint8_t>(std::move(out));
-}
-
-// The rotation or flip a JPEG transformation value asks for.
-RotateFlipType rotateFlipFor(int transformation) {
-    switch (transformation) {
-    case EncoderValueTransformRotate90:
-        return Rotate90FlipNone;
-    case EncoderValueTransformRotate180:
-        return Rotate180FlipNone;
-    case EncoderValueTransformRotate270:
-        return Rotate270FlipNone;
-    case EncoderValueTransformFlipHorizontal:
-        return RotateNoneFlipX;
-    default:
-        return RotateNoneFlipY;
-    }
 }
 
 } // namespace
@@ -424,15 +418,14 @@ Result<std::vector<std::uint8_t>> encodeFrames(const CodecDescription& codec,
     std::optional<EncodeFrame> turnedFrame;
     if (codec.id == CodecId::Jpeg && settings.transformation) {
         Result<PixelSurface> surface =
-            rotateFlip(*frames[0].pixels, rotateFlipFor(*settings.transformation));
+            rotateFlip(*frames[0].pixels, transformationOf(*settings.transformation).pixels);
         if (!surface) {
             return surface.error();
         }
         turned = std::move(*surface);
         turnedFrame = frames[0];
         turnedFrame->pixels = &*turned;
-        if (*settings.transformation == EncoderValueTransformRotate90 ||
-            *settings.transformation == EncoderValueTransformRotate270) {
+        if (transformationOf(*settings.transformation).quarter) {
             std::swap(turnedFrame->dpiX, turnedFrame->dpiY);
         }
         frames = std::span(&*turnedFrame, 1);
