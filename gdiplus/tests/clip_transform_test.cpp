@@ -1,5 +1,6 @@
 // World transforms, coordinate spaces, clipping, saved states and
 // containers, checked through what they draw and what they report.
+#include "combine_truth.h"
 #include "gdiplus/gdi.h"
 #include "gdiplus/gdiplus.h"
 #include "graphics_canvas.h"
@@ -93,23 +94,6 @@ const std::vector<Operand>& rightOperands() {
     return operands;
 }
 
-bool combined(GpCombineMode mode, bool a, bool b) {
-    switch (mode) {
-    case CombineModeReplace:
-        return b;
-    case CombineModeIntersect:
-        return a && b;
-    case CombineModeUnion:
-        return a || b;
-    case CombineModeXor:
-        return a != b;
-    case CombineModeExclude:
-        return a && !b;
-    default:
-        return b && !a;
-    }
-}
-
 TEST_F(ClipTransformTest, CombineModesMatchASampledTruthForEveryOperandShape) {
     Canvas canvas(1, 1);
     for (const Operand& left : leftOperands()) {
@@ -132,7 +116,8 @@ TEST_F(ClipTransformTest, CombineModesMatchASampledTruthForEveryOperandShape) {
                         if (std::abs(std::sqrt(ex * ex + ey * ey) - 1) < 0.05) {
                             continue;
                         }
-                        const bool expected = combined(mode, left.holds(x, y), right.holds(x, y));
+                        const bool expected =
+                            combinedTruth(mode, left.holds(x, y), right.holds(x, y));
                         BOOL visible = 0;
                         ASSERT_EQ(GdipIsVisibleRegionPoint(region, static_cast<REAL>(x),
                                                            static_cast<REAL>(y), 0, &visible),
@@ -399,6 +384,51 @@ TEST_F(ClipTransformTest, VisibleClipIsTheClipWithinTheSurface) {
     EXPECT_FALSE(empty);
     ASSERT_EQ(GdipIsVisibleClipEmpty(g, &empty), Ok);
     EXPECT_TRUE(empty);
+}
+
+// A clip wholly above and left of the surface, however far it reaches,
+// lets no pixel through, anti-aliased or not, and says so.
+TEST_F(ClipTransformTest, AClipFarAwayPaintsNothingAtAnyMagnitude) {
+    const GpBrush ink = solidBrush(kInk);
+    for (const REAL far : {1e4F, 1e7F, 1e10F, 1e15F, 1e30F}) {
+        for (const GpSmoothingMode smoothing : {SmoothingModeNone, SmoothingModeAntiAlias}) {
+            SCOPED_TRACE(std::to_string(far) + (smoothing == SmoothingModeNone ? "" : ", smooth"));
+            Canvas canvas(4, 4);
+            ASSERT_EQ(GdipSetSmoothingMode(canvas.graphics, smoothing), Ok);
+            ASSERT_EQ(GdipSetClipRect(canvas.graphics, -far, -far, far, far, CombineModeReplace),
+                      Ok);
+            ASSERT_EQ(GdipFillRectangleI(canvas.graphics, ink, 0, 0, 100, 100), Ok);
+            EXPECT_EQ(canvas.mask(0), std::vector<std::string>(4, "####"));
+            BOOL empty = 0;
+            ASSERT_EQ(GdipIsVisibleClipEmpty(canvas.graphics, &empty), Ok);
+            EXPECT_TRUE(empty);
+        }
+    }
+}
+
+// Under a large scale a unit clip covers the surface: its visible bounds
+// are the surface's, in world units, not zero.
+TEST_F(ClipTransformTest, VisibleClipBoundsHoldUnderALargeScale) {
+    for (const REAL scale : {1e3F, 1e6F, 1e9F}) {
+        SCOPED_TRACE(scale);
+        Canvas canvas(10, 8);
+        GpGraphics g = canvas.graphics;
+        ASSERT_EQ(GdipScaleWorldTransform(g, scale, scale, MatrixOrderPrepend), Ok);
+        ASSERT_EQ(GdipSetClipRect(g, 0, 0, 1, 1, CombineModeReplace), Ok);
+        GpRectF bounds{};
+        ASSERT_EQ(GdipGetVisibleClipBounds(g, &bounds), Ok);
+        EXPECT_NEAR(bounds.X * scale, 0, 1e-6);
+        EXPECT_NEAR(bounds.Y * scale, 0, 1e-6);
+        EXPECT_NEAR(bounds.Width * scale, 10, 1e-4);
+        EXPECT_NEAR(bounds.Height * scale, 8, 1e-4);
+        BOOL flag = 1;
+        ASSERT_EQ(GdipIsVisibleClipEmpty(g, &flag), Ok);
+        EXPECT_FALSE(flag);
+        ASSERT_EQ(GdipIsVisiblePoint(g, 9.5F / scale, 7.5F / scale, &flag), Ok);
+        EXPECT_TRUE(flag);
+        ASSERT_EQ(GdipIsVisiblePoint(g, 10.5F / scale, 0, &flag), Ok);
+        EXPECT_FALSE(flag);
+    }
 }
 
 TEST_F(ClipTransformTest, ClipFromAnotherSurfaceAndFromARegion) {

@@ -77,14 +77,23 @@ GpStatus combineClipRect(GpGraphics graphics, const QRectF& rect, Result<void> c
     });
 }
 
-// The drawing clip cut to the surface's pixels.
-Result<Region> visibleClip(const Graphics& surface, const HandleTable& objects) {
+// The surface's pixels, as a device area.
+Result<QRectF> surfaceBox(const Graphics& surface, const HandleTable& objects) {
     Result<RasterView> raster = surfaceRaster(surface.surfaceTarget(), objects);
     if (!raster) {
         return raster.error();
     }
+    return QRectF(0, 0, raster->width, raster->height);
+}
+
+// The drawing clip cut to the surface's pixels.
+Result<Region> visibleClip(const Graphics& surface, const HandleTable& objects) {
+    Result<QRectF> box = surfaceBox(surface, objects);
+    if (!box) {
+        return box.error();
+    }
     Region visible = surface.drawingClip();
-    visible.combine(Region(QRectF(0, 0, raster->width, raster->height)), CombineModeIntersect);
+    visible.combine(Region(*box), CombineModeIntersect);
     return visible;
 }
 
@@ -126,33 +135,40 @@ Result<Region> ownClip(const Graphics& surface, const HandleTable&) {
     return surface.clip();
 }
 
-// Writes `test(surface, visible clip)` to `*result` once `checks` pass.
+// Writes `test(surface, drawing clip, surface box)` to `*result` once
+// `checks` pass. Tests ask the clip and the box apart, so that a query
+// never combines (or rebuilds) a clip that may be a large area.
 template <typename Test>
 GpStatus visibilityTest(GpGraphics graphics, BOOL* result, Result<void> checks, Test&& test) {
     return onObject<Graphics>(graphics, [&](Graphics& surface, HandleTable& objects) {
         if (auto checked = allOf({checks, requirePointer(result)}); !checked) {
             return checked;
         }
-        Result<Region> visible = visibleClip(surface, objects);
-        if (!visible) {
-            return Result<void>(visible.error());
+        Result<QRectF> box = surfaceBox(surface, objects);
+        if (!box) {
+            return Result<void>(box.error());
         }
-        *result = test(surface, *visible) ? 1 : 0;
+        *result = test(surface, surface.drawingClip(), *box) ? 1 : 0;
         return success();
     });
 }
 
-bool pointVisible(const Graphics& surface, const Region& visible, const QPointF& world) {
-    return visible.contains(surface.deviceTransform().map(world));
+bool pointVisible(const Graphics& surface, const Region& clip, const QRectF& box,
+                  const QPointF& world) {
+    const QPointF device = surface.deviceTransform().map(world);
+    return box.contains(device) && device.x() < box.right() && device.y() < box.bottom() &&
+           clip.contains(device);
 }
 
-bool rectVisible(const Graphics& surface, const Region& visible, const QRectF& world) {
+bool rectVisible(const Graphics& surface, const Region& clip, const QRectF& box,
+                 const QRectF& world) {
     const QTransform device = surface.deviceTransform();
     if (device.type() <= QTransform::TxScale) {
-        return visible.intersects(device.mapRect(world.normalized()));
+        return clip.intersects(device.mapRect(world.normalized()) & box);
     }
     Region area = onDevice(surface, Region(world));
-    area.combine(visible, CombineModeIntersect);
+    area.combine(Region(box), CombineModeIntersect);
+    area.combine(clip, CombineModeIntersect);
     return !area.isEmpty();
 }
 
@@ -290,37 +306,46 @@ GpStatus GdipGetVisibleClipBoundsI(GpGraphics graphics, GpRect* rect) {
 }
 
 GpStatus GdipIsVisibleClipEmpty(GpGraphics graphics, BOOL* result) {
-    return visibilityTest(graphics, result, success(),
-                          [](const Graphics&, const Region& visible) { return visible.isEmpty(); });
+    return onObject<Graphics>(graphics, [&](Graphics& surface, HandleTable& objects) {
+        if (auto checked = requirePointer(result); !checked) {
+            return checked;
+        }
+        Result<Region> visible = visibleClip(surface, objects);
+        if (!visible) {
+            return Result<void>(visible.error());
+        }
+        *result = visible->isEmpty() ? 1 : 0;
+        return success();
+    });
 }
 
 GpStatus GdipIsVisiblePoint(GpGraphics graphics, REAL x, REAL y, BOOL* result) {
     return visibilityTest(graphics, result, requireFinite(x, y),
-                          [&](const Graphics& surface, const Region& visible) {
-                              return pointVisible(surface, visible, qtPoint(x, y));
+                          [&](const Graphics& surface, const Region& clip, const QRectF& box) {
+                              return pointVisible(surface, clip, box, qtPoint(x, y));
                           });
 }
 
 GpStatus GdipIsVisiblePointI(GpGraphics graphics, INT x, INT y, BOOL* result) {
     return visibilityTest(graphics, result, success(),
-                          [&](const Graphics& surface, const Region& visible) {
-                              return pointVisible(surface, visible, qtPoint(x, y));
+                          [&](const Graphics& surface, const Region& clip, const QRectF& box) {
+                              return pointVisible(surface, clip, box, qtPoint(x, y));
                           });
 }
 
 GpStatus GdipIsVisibleRect(GpGraphics graphics, REAL x, REAL y, REAL width, REAL height,
                            BOOL* result) {
     return visibilityTest(graphics, result, requireFinite(x, y, width, height),
-                          [&](const Graphics& surface, const Region& visible) {
-                              return rectVisible(surface, visible, qtRect(x, y, width, height));
+                          [&](const Graphics& surface, const Region& clip, const QRectF& box) {
+                              return rectVisible(surface, clip, box, qtRect(x, y, width, height));
                           });
 }
 
 GpStatus GdipIsVisibleRectI(GpGraphics graphics, INT x, INT y, INT width, INT height,
                             BOOL* result) {
     return visibilityTest(graphics, result, success(),
-                          [&](const Graphics& surface, const Region& visible) {
-                              return rectVisible(surface, visible, qtRect(x, y, width, height));
+                          [&](const Graphics& surface, const Region& clip, const QRectF& box) {
+                              return rectVisible(surface, clip, box, qtRect(x, y, width, height));
                           });
 }
 

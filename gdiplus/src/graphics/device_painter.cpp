@@ -1,5 +1,6 @@
 #include "graphics/device_painter.h"
 
+#include "graphics/painter_clip.h"
 #include "graphics/raster_painting.h"
 
 #include <QPainter>
@@ -92,14 +93,7 @@ bool glyphCacheTakes(const QTransform& t) {
 } // namespace
 
 void DevicePainter::applyClip(QPainter& painter) const {
-    if (clip_.isInfinite()) {
-        return;
-    }
-    if (const QRegion* rects = clip_.rects()) {
-        painter.setClipRegion(*rects, Qt::IntersectClip);
-    } else {
-        painter.setClipPath(clip_.area().translated(clipShift_, clipShift_), Qt::IntersectClip);
-    }
+    clipPainter(painter, clip_, clipShift_, QSize(raster_.width, raster_.height));
 }
 
 std::optional<QRect> DevicePainter::touchedArea(const QRectF& bounds) const {

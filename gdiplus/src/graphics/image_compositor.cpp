@@ -1,25 +1,19 @@
 #include "graphics/image_compositor.h"
 
+#include "graphics/painter_clip.h"
 #include "graphics/raster_painting.h"
 
 namespace vellumark::gdiplus {
 
 namespace {
 
-void prepare(QPainter& painter, const RenderSettings& settings, const Region& clip,
-             qreal clipShift) {
+void prepare(QPainter& painter, const RenderSettings& settings, const Region& clip, qreal clipShift,
+             QSize size) {
     painter.setRenderHint(QPainter::Antialiasing, settings.antialiased());
     painter.setCompositionMode(settings.compositingMode == CompositingModeSourceCopy
                                    ? QPainter::CompositionMode_Source
                                    : QPainter::CompositionMode_SourceOver);
-    if (clip.isInfinite()) {
-        return;
-    }
-    if (const QRegion* rects = clip.rects()) {
-        painter.setClipRegion(*rects, Qt::IntersectClip);
-    } else {
-        painter.setClipPath(clip.area().translated(clipShift, clipShift), Qt::IntersectClip);
-    }
+    clipPainter(painter, clip, clipShift, size);
 }
 
 } // namespace
@@ -31,7 +25,7 @@ Result<void> compositeOnto(const RasterView& raster, const RenderSettings& setti
         return success();
     }
     return paintOnRaster(raster, area, blendsInLinearLight(settings), [&](QPainter& painter) {
-        prepare(painter, settings, clip, clipShift);
+        prepare(painter, settings, clip, clipShift, QSize(raster.width, raster.height));
         paint(painter);
     });
 }

@@ -1,5 +1,7 @@
 #include "region/region.h"
 
+#include "region/outline_scan.h"
+
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
@@ -12,16 +14,9 @@ namespace {
 
 // The published infinite region: a square of side 2^23 centred on the origin.
 constexpr qreal kInfiniteHalfSide = 4194304.0;
-// Rectangle corners beyond this stay general areas, so that a corner plus
-// a width never overflows QRegion's int coordinates.
-constexpr qreal kWholeUnitLimit = 536870912.0; // 2^29
 // How far a transformed coordinate may stray from a whole unit and still be
 // one: the rounding of mapping a clip to world space and back.
 constexpr qreal kWholeUnitTolerance = 1e-7;
-
-bool isWholeUnit(qreal value) {
-    return std::abs(value) <= kWholeUnitLimit && value == std::round(value);
-}
 
 bool isNearWholeUnit(qreal value) {
     return std::abs(value) <= kWholeUnitLimit &&
@@ -103,44 +98,18 @@ std::optional<QRect> wholeUnitRect(const QRectF& rect) {
                  static_cast<int>(r.height()));
 }
 
-bool axisAligned(const QPointF& from, const QPointF& to) {
-    return from.x() == to.x() || from.y() == to.y();
-}
-
-// The whole-unit rectangles of a simplified area whose every edge is
-// horizontal or vertical between whole-unit corners; none otherwise.
-std::optional<QRegion> rectilinearRects(const QPainterPath& area) {
-    int figureStart = 0;
-    const auto figureClosesStraight = [&](int end) {
-        return end <= figureStart ||
-               axisAligned(area.elementAt(end - 1), area.elementAt(figureStart));
-    };
-    for (int i = 0; i < area.elementCount(); ++i) {
-        const QPainterPath::Element e = area.elementAt(i);
-        if (e.isCurveTo() || e.type == QPainterPath::CurveToDataElement || !isWholeUnit(e.x) ||
-            !isWholeUnit(e.y)) {
-            return std::nullopt;
-        }
-        if (e.isMoveTo()) {
-            if (!figureClosesStraight(i)) {
-                return std::nullopt;
-            }
-            figureStart = i;
-        } else if (!axisAligned(area.elementAt(i - 1), e)) {
-            return std::nullopt;
-        }
-    }
-    if (!figureClosesStraight(area.elementCount())) {
-        return std::nullopt;
-    }
-    // Simplified figures never cross and fill odd-even, so their own areas
-    // xor to the region.
+// The whole-unit rectangles of an outline whose figures are all
+// rectilinear. Figures never cross, so their own areas xor to the region.
+QRegion rectsOf(const RegionOutline& outline) {
     QRegion rects;
-    for (const QPolygonF& figure : area.toSubpathPolygons()) {
-        rects = rects.xored(QRegion(figure.toPolygon(), Qt::OddEvenFill));
+    for (const OutlineFigure& figure : outline.figures()) {
+        rects = rects.xored(QRegion(figure.points.toPolygon(), Qt::OddEvenFill));
     }
     return rects;
 }
+
+// Scans take at most this many rectangles (about 32 MB).
+constexpr std::size_t kMaxScanRects = std::size_t{1} << 21;
 
 // Whether the point lies in one of the banded rectangles: a binary search
 // for the band, then for the rectangle within it.
@@ -177,7 +146,7 @@ Region::Region(const QRectF& rect) : infinite_(false) {
     if (const std::optional<QRect> whole = wholeUnitRect(rect)) {
         rects_ = QRegion(*whole);
     } else {
-        path_ = normalized(rectPath(rect));
+        setArea(rectPath(rect));
     }
 }
 
@@ -186,7 +155,9 @@ Region::Region(const QRegion& rects) : infinite_(false), rects_(rects) {}
 Region& Region::operator=(const Region& other) {
     infinite_ = other.infinite_;
     rects_ = other.rects_;
+    outline_ = other.outline_;
     path_ = other.path_;
+    index_ = other.index_;
     return *this;
 }
 
@@ -195,27 +166,43 @@ QRectF Region::infiniteBounds() {
 }
 
 void Region::setArea(const QPainterPath& area) {
-    path_ = normalized(area);
-    rects_ = rectilinearRects(path_);
-    if (rects_) {
-        path_ = QPainterPath();
+    setOutline(RegionOutline::fromPath(normalized(area)));
+}
+
+void Region::setOutline(RegionOutline outline) {
+    infinite_ = false;
+    path_.reset();
+    index_.reset();
+    if (outline.rectilinear()) {
+        rects_ = rectsOf(outline);
+        outline_ = RegionOutline();
+    } else {
+        rects_.reset();
+        outline_ = std::move(outline);
     }
+}
+
+RegionOutline Region::outline() const {
+    if (infinite_) {
+        return RegionOutline::fromRects(infiniteRects());
+    }
+    return rects_ ? RegionOutline::fromRects(*rects_) : outline_;
 }
 
 void Region::setInfinite() {
     infinite_ = true;
     rects_.reset();
-    path_ = QPainterPath();
+    outline_ = RegionOutline();
+    path_.reset();
+    index_.reset();
 }
 
 void Region::setEmpty() {
-    infinite_ = false;
-    rects_ = QRegion();
-    path_ = QPainterPath();
+    setOutline(RegionOutline());
 }
 
 bool Region::isEmpty() const {
-    return !infinite_ && (rects_ ? rects_->isEmpty() : path_.isEmpty());
+    return !infinite_ && (rects_ ? rects_->isEmpty() : outline_.isEmpty());
 }
 
 void Region::combine(const Region& other, GpCombineMode mode) {
@@ -279,31 +266,48 @@ void Region::combine(const Region& other, GpCombineMode mode) {
             break;
         }
         infinite_ = false;
-        path_ = QPainterPath();
+        outline_ = RegionOutline();
+        path_.reset();
+        index_.reset();
         return;
     }
-    const QPainterPath mine = area();
+    // Figures whose boxes miss the other region are disjoint from it: the
+    // combine keeps them as they are (or, for the modes whose result lies
+    // within the other region, drops them) and works on the rest alone.
+    RegionOutline mine = outline();
+    RegionOutline near = mine.takeNear(other.bounds());
+    const bool keepsRest = mode != CombineModeIntersect && mode != CombineModeComplement;
+    RegionOutline result = keepsRest ? std::move(mine) : RegionOutline();
+    if (near.isEmpty()) {
+        // Nothing to combine with: the other region is disjoint from this.
+        if (mode == CombineModeUnion || mode == CombineModeXor || mode == CombineModeComplement) {
+            result.append(other.outline());
+        }
+        setOutline(std::move(result));
+        return;
+    }
+    const QPainterPath ours = near.toPath();
     const QPainterPath theirs = other.area();
-    QPainterPath result;
+    QPainterPath part;
     switch (mode) {
     case CombineModeIntersect:
-        result = mine.intersected(theirs);
+        part = ours.intersected(theirs);
         break;
     case CombineModeUnion:
-        result = mine.united(theirs);
+        part = ours.united(theirs);
         break;
     case CombineModeXor:
-        result = mine.subtracted(theirs).united(theirs.subtracted(mine));
+        part = ours.subtracted(theirs).united(theirs.subtracted(ours));
         break;
     case CombineModeExclude:
-        result = mine.subtracted(theirs);
+        part = ours.subtracted(theirs);
         break;
     default:
-        result = theirs.subtracted(mine);
+        part = theirs.subtracted(ours);
         break;
     }
-    infinite_ = false;
-    setArea(result);
+    result.append(RegionOutline::fromPath(normalized(part)));
+    setOutline(std::move(result));
 }
 
 std::optional<QRegion> Region::translatedRects(const QTransform& matrix) const {
@@ -327,21 +331,22 @@ void Region::transform(const QTransform& matrix) {
         rects_ = std::move(moved);
         return;
     }
-    if (!rects_ && matrix.type() <= QTransform::TxTranslate) {
-        // A translated simplified area is still simplified.
-        path_ = atRealPrecision(heldInReach(matrix.map(path_)));
+    // An affine map keeps figures from crossing, so they are mapped as they
+    // are: no boolean, which would take a tiny area for none at all.
+    if (matrix.type() == QTransform::TxProject) {
+        setArea(matrix.map(area()));
         return;
     }
-    setArea(matrix.map(area()));
+    setOutline(outline().mapped(matrix, kHeldCoordinate));
 }
 
 void Region::holdWithin(qreal far) {
     if (infinite_ || rects_) {
         return; // whole-unit rectangles are already within int range
     }
-    const QRectF box = path_.boundingRect();
+    const QRectF box = outline_.bounds();
     if (box.left() < -far || box.top() < -far || box.right() > far || box.bottom() > far) {
-        setArea(heldInReach(path_, far));
+        setArea(heldInReach(area(), far));
     }
 }
 
@@ -366,9 +371,10 @@ bool Region::contains(const QPointF& point) const {
     if (rects_) {
         return bandsContain(*rects_, point);
     }
-    // Qt counts a point on a left or top edge in and one on a right or
-    // bottom edge out, which is the half-open rule regions follow.
-    return path_.contains(point);
+    if (!index_) {
+        index_ = std::make_shared<const OutlineIndex>(outline_);
+    }
+    return index_->contains(point);
 }
 
 bool Region::intersects(const QRectF& rect) const {
@@ -380,15 +386,21 @@ bool Region::intersects(const QRectF& rect) const {
         if (const std::optional<QRect> whole = wholeUnitRect(box)) {
             return rects_->intersects(*whole);
         }
+        // Overlap with some area, rectangle by rectangle.
+        return std::any_of(rects_->begin(), rects_->end(), [&box](const QRect& r) {
+            return r.x() < box.right() && box.left() < static_cast<qreal>(r.x()) + r.width() &&
+                   r.y() < box.bottom() && box.top() < static_cast<qreal>(r.y()) + r.height();
+        });
     }
-    return !normalized(area().intersected(rectPath(box))).isEmpty();
+    const RegionOutline near = infinite_ ? outline() : outline_.near(box);
+    return !near.isEmpty() && !normalized(near.toPath().intersected(rectPath(box))).isEmpty();
 }
 
 QRectF Region::bounds() const {
     if (infinite_) {
         return infiniteBounds();
     }
-    return rects_ ? QRectF(rects_->boundingRect()) : path_.boundingRect();
+    return rects_ ? QRectF(rects_->boundingRect()) : outline_.bounds();
 }
 
 QPainterPath Region::area() const {
@@ -400,7 +412,31 @@ QPainterPath Region::area() const {
         path.addRegion(*rects_);
         return path;
     }
-    return path_;
+    if (!path_) {
+        path_ = std::make_shared<const QPainterPath>(outline_.toPath());
+    }
+    return *path_;
+}
+
+QPainterPath Region::areaWithin(const QRectF& window) const {
+    if (infinite_) {
+        return rectPath(window);
+    }
+    if (rects_) {
+        QPainterPath path;
+        path.addRegion(rects_->intersected(window.toAlignedRect()));
+        return path;
+    }
+    if (window.contains(outline_.bounds())) {
+        return area();
+    }
+    // Figures far beyond the window are cut to it, so that no coordinate a
+    // painter sees is large enough to lose precision in its rasteriser.
+    const RegionOutline near = outline_.near(window);
+    if (window.contains(near.bounds())) {
+        return near.toPath();
+    }
+    return near.toPath().intersected(rectPath(window));
 }
 
 Result<QRegion> Region::scanRects(const QTransform& matrix) const {
@@ -411,22 +447,37 @@ Result<QRegion> Region::scanRects(const QTransform& matrix) const {
     if (std::optional<QRegion> moved = translatedRects(matrix)) {
         rects = std::move(*moved);
     } else {
-        // An affine map keeps the simplified figures from crossing, so
-        // their areas still xor to the region.
-        const QPainterPath mapped = matrix.map(area());
-        // Whole-unit vertices beyond the infinite square cannot be scans
-        // (nor integers, far enough out).
-        const QRectF reach = mapped.boundingRect();
-        if (!reach.isEmpty() && !infiniteBounds().adjusted(-1, -1, 1, 1).contains(reach)) {
+        std::vector<OutlineEdge> edges = outlineEdges(outline(), matrix);
+        qreal left = 0;
+        qreal top = 0;
+        qreal right = 0;
+        qreal bottom = 0;
+        if (!edges.empty()) {
+            left = right = edges.front().x0;
+            top = edges.front().y0;
+            bottom = edges.front().y1;
+        }
+        for (const OutlineEdge& edge : edges) {
+            left = std::min({left, edge.x0, edge.x1});
+            right = std::max({right, edge.x0, edge.x1});
+            top = std::min(top, edge.y0);
+            bottom = std::max(bottom, edge.y1);
+        }
+        // Whole units beyond the infinite square cannot be scans (nor
+        // integers, far enough out).
+        const QRectF reach(left, top, right - left, bottom - top);
+        if (!edges.empty() && !infiniteBounds().adjusted(-1, -1, 1, 1).contains(reach)) {
             return Error{ValueOverflow, "scans beyond the infinite square"};
         }
         // Scan conversion works row by row, and every row may hold a scan.
         if (!(reach.height() <= kMaxScanRows)) {
             return Error{OutOfMemory, "a curved region too tall to scan"};
         }
-        for (const QPolygonF& figure : mapped.toSubpathPolygons()) {
-            rects = rects.xored(QRegion(figure.toPolygon(), Qt::OddEvenFill));
+        std::optional<QRegion> scanned = scanConvert(std::move(edges), kMaxScanRects);
+        if (!scanned) {
+            return Error{OutOfMemory, "a region of too many scans"};
         }
+        rects = std::move(*scanned);
     }
     // Compared edge by edge: the width of rectangles reaching from one end
     // of the integers to the other does not fit an integer.

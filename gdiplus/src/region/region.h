@@ -8,10 +8,11 @@
 // - whole-unit rectangles: a QRegion, exact, while every piece so far has
 //   been an axis-aligned rectangle with integer corners (clips, GDI regions,
 //   rectangle unions). Qt does the band algebra; queries search the bands;
-// - a general area: a QPainterPath in Qt's simplified form (no
-//   self-intersections, no zero-area pieces), so "empty" is simply an empty
-//   path and every combine is one of Qt's path booleans. Curves are
-//   flattened by the booleans; a region is an area, not an outline.
+// - a general area: polygons that never cross (region_outline.h), so
+//   "empty" is simply no figures. Combines run Qt's path booleans on the
+//   figures near the other operand only, transforms map the figures, and
+//   point questions and scans count edge crossings. Curves are flattened
+//   when a path becomes a region; a region is an area, not an outline.
 // A general area whose outline turns out to be whole-unit rectangles (a
 // rectangle path, the difference of two integer rectangles) drops back to
 // the rectangle form.
@@ -20,6 +21,7 @@
 #include "core/object.h"
 #include "core/result.h"
 #include "gdiplus/gdiplus.h"
+#include "region/region_outline.h"
 
 #include <QPainterPath>
 #include <QRect>
@@ -31,6 +33,8 @@
 #include <vector>
 
 namespace vellumark::gdiplus {
+
+class OutlineIndex;
 
 class Region final : public Object {
 public:
@@ -76,6 +80,10 @@ public:
     QRectF bounds() const;
     // The region's area as a path (the published square when infinite).
     QPainterPath area() const;
+    // The region's area where it meets `window`, as a path that keeps
+    // within a little of the window: what a painter can take when the
+    // region reaches far beyond the pixels it paints.
+    QPainterPath areaWithin(const QRectF& window) const;
     // The whole-unit rectangles, in bands, of a finite region held in the
     // rectangle form; none for the infinite region or a general area.
     const QRegion* rects() const { return rects_ ? &*rects_ : nullptr; }
@@ -94,14 +102,21 @@ public:
 private:
     // Takes a general area, in the rectangle form when it has one.
     void setArea(const QPainterPath& area);
+    void setOutline(RegionOutline outline);
+    // The area as figures, whatever the form.
+    RegionOutline outline() const;
     // The whole-unit rectangles after an integer translation, if `matrix`
     // is one and the region is in the rectangle form.
     std::optional<QRegion> translatedRects(const QTransform& matrix) const;
 
     bool infinite_ = true;
-    // Set in the rectangle form; path_ is then empty.
+    // Set in the rectangle form; outline_ is then empty.
     std::optional<QRegion> rects_;
-    QPainterPath path_;
+    RegionOutline outline_;
+    // Built from outline_ at the first question that needs them, shared by
+    // copies, dropped whenever outline_ changes.
+    mutable std::shared_ptr<const QPainterPath> path_;
+    mutable std::shared_ptr<const OutlineIndex> index_;
 };
 
 // Bounds rounded outwards to whole units; ValueOverflow when they do not
