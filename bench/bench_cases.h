@@ -11,10 +11,11 @@
 
 namespace vellumark::bench {
 
-void RegisterCodecBenchmarks();       // decode, decode for a box, PNG encode, the floor
-void RegisterFillBenchmarks();        // the clamped-texture disc fill through the flat API
-void RegisterClipBenchmarks();        // clipped fills and region queries through the flat API
-void RegisterDrawImageBenchmarks();   // image drawing and cached bitmaps through the flat API
+void RegisterCodecBenchmarks();        // decode, decode for a box, PNG encode, the floor
+void RegisterFillBenchmarks();         // the clamped-texture disc fill through the flat API
+void RegisterClipBenchmarks();         // clipped fills and region queries through the flat API
+void RegisterCurvedRegionBenchmarks(); // regions of many ellipses: building them, asking points
+void RegisterDrawImageBenchmarks();    // image drawing and cached bitmaps through the flat API
 void RegisterTextBenchmarks();        // text measuring and drawing, and fonts, through the flat API
 void RegisterMetafileBenchmarks();    // metafile enumeration and playback through the flat API
 void RegisterStrokeBenchmarks();      // dashed strokes with caps through the flat API

@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
 #ifdef VELLUMARK_BENCH_FILL
     vellumark::bench::RegisterFillBenchmarks();
     vellumark::bench::RegisterClipBenchmarks();
+    vellumark::bench::RegisterCurvedRegionBenchmarks();
     vellumark::bench::RegisterDrawImageBenchmarks();
     vellumark::bench::RegisterTextBenchmarks();
     vellumark::bench::RegisterMetafileBenchmarks();

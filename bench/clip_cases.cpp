@@ -4,7 +4,8 @@
 // rectangular clip and through a clip made of a 64-vertex polygon path.
 // RegionPointVisible and RegionScans: a region united from 1,000 scattered
 // rectangles, asked about points and for its scans, against a QRegion of the
-// same rectangles asked the same, in the same run.
+// same rectangles asked the same, in the same run; and about rectangles at
+// fractional coordinates.
 #include "bench/bench_cases.h"
 #include "bench/library_run.h"
 
@@ -167,6 +168,30 @@ void RegionPointVisibleQRegion(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(points.size()));
 }
 
+// Rectangles at fractional coordinates, where no whole-unit test applies.
+void RegionRectVisibleFractional(benchmark::State& state) {
+    LibraryRun library;
+    const std::vector<GpRect> rects = ScatteredRectangles();
+    const std::vector<GpPoint> points = ProbePoints(rects);
+    const GpRegion region = library.started() ? FlatRegionOf(rects) : 0;
+    if (region == 0) {
+        state.SkipWithError("no region");
+        return;
+    }
+    for (auto _ : state) {
+        INT inside = 0;
+        for (const GpPoint& p : points) {
+            BOOL visible = 0;
+            GdipIsVisibleRegionRect(region, static_cast<REAL>(p.X) + 0.25F,
+                                    static_cast<REAL>(p.Y) + 0.5F, 2.5F, 1.75F, 0, &visible);
+            inside += visible;
+        }
+        benchmark::DoNotOptimize(inside);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(points.size()));
+    GdipDeleteRegion(region);
+}
+
 void RegionScansOurs(benchmark::State& state) {
     LibraryRun library;
     const std::vector<GpRect> rects = ScatteredRectangles();
@@ -219,6 +244,8 @@ void RegisterClipBenchmarks() {
     benchmark::RegisterBenchmark("RegionPointVisible/ours", RegionPointVisibleOurs)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("RegionPointVisible/QRegion", RegionPointVisibleQRegion)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("RegionRectVisible/fractional", RegionRectVisibleFractional)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("RegionScans/ours", RegionScansOurs)
         ->Unit(benchmark::kMicrosecond);

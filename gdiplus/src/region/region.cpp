@@ -136,6 +136,29 @@ bool bandsContain(const QRegion& rects, const QPointF& point) {
     return point.x() < static_cast<qreal>(candidate.x()) + candidate.width();
 }
 
+// Whether some banded rectangle overlaps `box` with area: a binary search
+// for the first band below the box's top, then one per band for the first
+// rectangle right of its left edge.
+bool bandsOverlap(const QRegion& rects, const QRectF& box) {
+    const QRect* last = rects.end();
+    const QRect* rect = std::partition_point(rects.begin(), last, [&box](const QRect& r) {
+        return static_cast<qreal>(r.y()) + r.height() <= box.top();
+    });
+    while (rect != last && rect->y() < box.bottom()) {
+        const int bandTop = rect->y();
+        const QRect* bandEnd = std::partition_point(
+            rect, last, [bandTop](const QRect& r) { return r.y() == bandTop; });
+        const QRect* candidate = std::partition_point(rect, bandEnd, [&box](const QRect& r) {
+            return static_cast<qreal>(r.x()) + r.width() <= box.left();
+        });
+        if (candidate != bandEnd && candidate->x() < box.right()) {
+            return true;
+        }
+        rect = bandEnd;
+    }
+    return false;
+}
+
 } // namespace
 
 Region::Region(const QPainterPath& area) : infinite_(false) {
@@ -206,6 +229,11 @@ bool Region::isEmpty() const {
 }
 
 void Region::combine(const Region& other, GpCombineMode mode) {
+    if (&other == this) {
+        const Region same = other;
+        combine(same, mode);
+        return;
+    }
     // Combines that give one operand back unchanged skip the booleans, so a
     // clip path within an unclipped surface stays the very path it was.
     const bool givesOther = mode == CombineModeReplace ||
@@ -274,7 +302,7 @@ void Region::combine(const Region& other, GpCombineMode mode) {
     // Figures whose boxes miss the other region are disjoint from it: the
     // combine keeps them as they are (or, for the modes whose result lies
     // within the other region, drops them) and works on the rest alone.
-    RegionOutline mine = outline();
+    RegionOutline mine = infinite_ || rects_ ? outline() : std::move(outline_);
     RegionOutline near = mine.takeNear(other.bounds());
     const bool keepsRest = mode != CombineModeIntersect && mode != CombineModeComplement;
     RegionOutline result = keepsRest ? std::move(mine) : RegionOutline();
@@ -386,11 +414,7 @@ bool Region::intersects(const QRectF& rect) const {
         if (const std::optional<QRect> whole = wholeUnitRect(box)) {
             return rects_->intersects(*whole);
         }
-        // Overlap with some area, rectangle by rectangle.
-        return std::any_of(rects_->begin(), rects_->end(), [&box](const QRect& r) {
-            return r.x() < box.right() && box.left() < static_cast<qreal>(r.x()) + r.width() &&
-                   r.y() < box.bottom() && box.top() < static_cast<qreal>(r.y()) + r.height();
-        });
+        return bandsOverlap(*rects_, box);
     }
     const RegionOutline near = infinite_ ? outline() : outline_.near(box);
     return !near.isEmpty() && !normalized(near.toPath().intersected(rectPath(box))).isEmpty();

@@ -109,14 +109,23 @@ RegionOutline RegionOutline::near(const QRectF& box) const {
 }
 
 RegionOutline RegionOutline::takeNear(const QRectF& box) {
+    // In place: a combine far from every figure moves nothing.
+    const auto split = std::partition(figures_.begin(), figures_.end(), [&box](const auto& figure) {
+        return !meets(figure.box, box);
+    });
     RegionOutline taken;
-    RegionOutline kept;
-    for (OutlineFigure& figure : figures_) {
-        RegionOutline& to = meets(figure.box, box) ? taken : kept;
-        to.bounds_ = unitedBox(to.bounds_, figure.box);
-        to.figures_.push_back(std::move(figure));
+    if (split == figures_.end()) {
+        return taken;
     }
-    *this = std::move(kept);
+    for (auto it = split; it != figures_.end(); ++it) {
+        taken.bounds_ = unitedBox(taken.bounds_, it->box);
+        taken.figures_.push_back(std::move(*it));
+    }
+    figures_.erase(split, figures_.end());
+    bounds_ = QRectF();
+    for (const OutlineFigure& figure : figures_) {
+        bounds_ = unitedBox(bounds_, figure.box);
+    }
     return taken;
 }
 
