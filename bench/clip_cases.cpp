@@ -132,7 +132,9 @@ GpRegion FlatRegionOf(const std::vector<GpRect>& rects) {
     return region;
 }
 
-void RegionPointVisibleOurs(benchmark::State& state) {
+// Asks `ask(region, point)` of the probe points on the region of the
+// scattered rectangles, counting per point.
+template <typename Ask> void AskRegion(benchmark::State& state, Ask&& ask) {
     LibraryRun library;
     const std::vector<GpRect> rects = ScatteredRectangles();
     const std::vector<GpPoint> points = ProbePoints(rects);
@@ -144,14 +146,20 @@ void RegionPointVisibleOurs(benchmark::State& state) {
     for (auto _ : state) {
         INT inside = 0;
         for (const GpPoint& p : points) {
-            BOOL visible = 0;
-            GdipIsVisibleRegionPointI(region, p.X, p.Y, 0, &visible);
-            inside += visible;
+            inside += ask(region, p);
         }
         benchmark::DoNotOptimize(inside);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(points.size()));
     GdipDeleteRegion(region);
+}
+
+void RegionPointVisibleOurs(benchmark::State& state) {
+    AskRegion(state, [](GpRegion region, const GpPoint& p) {
+        BOOL visible = 0;
+        GdipIsVisibleRegionPointI(region, p.X, p.Y, 0, &visible);
+        return visible;
+    });
 }
 
 void RegionPointVisibleQRegion(benchmark::State& state) {
@@ -170,26 +178,12 @@ void RegionPointVisibleQRegion(benchmark::State& state) {
 
 // Rectangles at fractional coordinates, where no whole-unit test applies.
 void RegionRectVisibleFractional(benchmark::State& state) {
-    LibraryRun library;
-    const std::vector<GpRect> rects = ScatteredRectangles();
-    const std::vector<GpPoint> points = ProbePoints(rects);
-    const GpRegion region = library.started() ? FlatRegionOf(rects) : 0;
-    if (region == 0) {
-        state.SkipWithError("no region");
-        return;
-    }
-    for (auto _ : state) {
-        INT inside = 0;
-        for (const GpPoint& p : points) {
-            BOOL visible = 0;
-            GdipIsVisibleRegionRect(region, static_cast<REAL>(p.X) + 0.25F,
-                                    static_cast<REAL>(p.Y) + 0.5F, 2.5F, 1.75F, 0, &visible);
-            inside += visible;
-        }
-        benchmark::DoNotOptimize(inside);
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(points.size()));
-    GdipDeleteRegion(region);
+    AskRegion(state, [](GpRegion region, const GpPoint& p) {
+        BOOL visible = 0;
+        GdipIsVisibleRegionRect(region, static_cast<REAL>(p.X) + 0.25F,
+                                static_cast<REAL>(p.Y) + 0.5F, 2.5F, 1.75F, 0, &visible);
+        return visible;
+    });
 }
 
 void RegionScansOurs(benchmark::State& state) {
