@@ -301,6 +301,18 @@ TEST_F(RegionTruthTest, RandomCombineTreesOfCurvedShapesAgreeWithTheTruthAndThei
     int decided = 0;
     for (int round = 0; round < 120; ++round) {
         Tree tree = randomTree(random);
+        if (round % 3 == 0) {
+            // Moved after it is built: its area goes along, whatever form
+            // it is held in.
+            ASSERT_EQ(GdipTranslateRegion(tree.region, 0.375F, -0.625F), Ok);
+            tree.holds = [holds = tree.holds](Point p) {
+                return holds({p.x - 0.375, p.y + 0.625});
+            };
+            tree.clearance = [clearance = tree.clearance](Point p) {
+                return clearance({p.x - 0.375, p.y + 0.625});
+            };
+            tree.description += " moved";
+        }
         SCOPED_TRACE(tree.description);
         // Off-centre samples, against the truth where it is decided.
         int wrong = 0;

@@ -52,8 +52,13 @@ std::vector<OutlineEdge> outlineEdges(const RegionOutline& outline, const QTrans
     return edges;
 }
 
-OutlineIndex::OutlineIndex(const RegionOutline& outline)
-    : edges_(outlineEdges(outline, QTransform())), box_(outline.bounds()) {
+OutlineIndex::OutlineIndex(const std::vector<const RegionOutline*>& outlines) {
+    for (std::size_t i = 0; i < outlines.size(); ++i) {
+        std::vector<OutlineEdge> edges = outlineEdges(*outlines[i], QTransform());
+        edges_.insert(edges_.end(), edges.begin(), edges.end());
+        edgeOutline_.resize(edges_.size(), static_cast<std::uint32_t>(i));
+        box_ = boxUnion(box_, outlines[i]->bounds());
+    }
     bands_ = std::clamp<std::size_t>(edges_.size() / 4, 1, kMaxBands);
     for (;;) {
         bandHeight_ = box_.height() / static_cast<qreal>(bands_);
@@ -99,14 +104,22 @@ bool OutlineIndex::contains(const QPointF& point) const {
         return false;
     }
     const std::size_t band = bandOf(point.y());
-    bool inside = false;
+    // The outlines with an odd count of crossings so far: the point is in
+    // any of them that ends up odd.
+    std::vector<std::uint32_t> odd;
     for (std::uint32_t i = bandStart_[band]; i < bandStart_[band + 1]; ++i) {
-        const OutlineEdge& edge = edges_[bandEdges_[i]];
+        const std::uint32_t e = bandEdges_[i];
+        const OutlineEdge& edge = edges_[e];
         if (edge.holds(point.y()) && edge.crossingAt(point.y()) <= point.x()) {
-            inside = !inside;
+            const auto found = std::find(odd.begin(), odd.end(), edgeOutline_[e]);
+            if (found == odd.end()) {
+                odd.push_back(edgeOutline_[e]);
+            } else {
+                odd.erase(found);
+            }
         }
     }
-    return inside;
+    return !odd.empty();
 }
 
 std::optional<QRegion> scanConvert(std::vector<OutlineEdge> edges, std::size_t maxRects) {

@@ -36,16 +36,19 @@ struct OutlineEdge {
 std::vector<OutlineEdge> outlineEdges(const RegionOutline& outline, const QTransform& matrix);
 
 // Point questions in time proportional to the edges of one row: the edges
-// are filed by the horizontal bands of the outline's box they cross.
+// are filed by the horizontal bands of the outlines' box they cross. The
+// area asked about is the union of the outlines' areas.
 class OutlineIndex {
 public:
-    explicit OutlineIndex(const RegionOutline& outline);
+    explicit OutlineIndex(const std::vector<const RegionOutline*>& outlines);
     bool contains(const QPointF& point) const;
 
 private:
     std::size_t bandOf(qreal y) const;
 
     std::vector<OutlineEdge> edges_;
+    // Which outline each edge belongs to.
+    std::vector<std::uint32_t> edgeOutline_;
     QRectF box_;
     std::size_t bands_ = 1;
     qreal bandHeight_ = 1;

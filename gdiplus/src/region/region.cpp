@@ -1,5 +1,6 @@
 #include "region/region.h"
 
+#include "region/curve_flattening.h"
 #include "region/outline_scan.h"
 
 #include <QPolygonF>
@@ -73,7 +74,47 @@ QPainterPath heldInReach(QPainterPath path, qreal far = kHeldCoordinate) {
 // Qt's simplified form drops zero-area pieces (a lone line, a sliver left
 // by a boolean), so an area-less path is an empty one.
 QPainterPath normalized(const QPainterPath& path) {
-    return atRealPrecision(heldInReach(path).simplified());
+    return atRealPrecision(withCurvesFlattened(heldInReach(path)).simplified());
+}
+
+// `mine` combined with `theirs`. Figures whose boxes miss `theirs` are
+// disjoint from it: the combine keeps them as they are (or, for the modes
+// whose result lies within `theirs`, drops them) and runs Qt's boolean on
+// the rest alone, whose result crosses none of the figures kept.
+RegionOutline combinedOutlines(RegionOutline mine, const RegionOutline& theirs,
+                               GpCombineMode mode) {
+    RegionOutline near = mine.takeNear(theirs.bounds());
+    const bool keepsRest = mode != CombineModeIntersect && mode != CombineModeComplement;
+    RegionOutline result = keepsRest ? std::move(mine) : RegionOutline();
+    if (near.isEmpty()) {
+        if (mode == CombineModeUnion || mode == CombineModeXor || mode == CombineModeComplement) {
+            RegionOutline copy = theirs;
+            result.append(std::move(copy));
+        }
+        return result;
+    }
+    const QPainterPath ours = near.toPath();
+    const QPainterPath other = theirs.toPath();
+    QPainterPath part;
+    switch (mode) {
+    case CombineModeIntersect:
+        part = ours.intersected(other);
+        break;
+    case CombineModeUnion:
+        part = ours.united(other);
+        break;
+    case CombineModeXor:
+        part = ours.subtracted(other).united(other.subtracted(ours));
+        break;
+    case CombineModeExclude:
+        part = ours.subtracted(other);
+        break;
+    default:
+        part = other.subtracted(ours);
+        break;
+    }
+    result.append(RegionOutline::fromPath(normalized(part)));
+    return result;
 }
 
 QPainterPath rectPath(const QRectF& rect) {
@@ -179,6 +220,9 @@ Region& Region::operator=(const Region& other) {
     infinite_ = other.infinite_;
     rects_ = other.rects_;
     outline_ = other.outline_;
+    pending_ = other.pending_;
+    pendingBounds_ = other.pendingBounds_;
+    settled_ = other.settled_;
     path_ = other.path_;
     index_ = other.index_;
     return *this;
@@ -189,13 +233,28 @@ QRectF Region::infiniteBounds() {
 }
 
 void Region::setArea(const QPainterPath& area) {
-    setOutline(RegionOutline::fromPath(normalized(area)));
+    const QPainterPath lines = withCurvesFlattened(heldInReach(area));
+    // A single convex figure (an ellipse, a rotated rectangle) is its own
+    // simplified form: Qt's simplification, the cost of turning a shape
+    // into a region, is skipped.
+    if (std::optional<RegionOutline> convex = RegionOutline::fromConvexFigure(lines)) {
+        setOutline(std::move(*convex));
+        return;
+    }
+    setOutline(RegionOutline::fromPath(atRealPrecision(lines.simplified())));
+}
+
+void Region::dropCaches() {
+    settled_.reset();
+    path_.reset();
+    index_.reset();
 }
 
 void Region::setOutline(RegionOutline outline) {
     infinite_ = false;
-    path_.reset();
-    index_.reset();
+    pending_.clear();
+    pendingBounds_ = QRectF();
+    dropCaches();
     if (outline.rectilinear()) {
         rects_ = rectsOf(outline);
         outline_ = RegionOutline();
@@ -209,15 +268,36 @@ RegionOutline Region::outline() const {
     if (infinite_) {
         return RegionOutline::fromRects(infiniteRects());
     }
-    return rects_ ? RegionOutline::fromRects(*rects_) : outline_;
+    return rects_ ? RegionOutline::fromRects(*rects_) : settledOutline();
+}
+
+const RegionOutline& Region::settledOutline() const {
+    if (pending_.empty()) {
+        return outline_;
+    }
+    if (!settled_) {
+        RegionOutline all = outline_;
+        for (const RegionOutline& shape : pending_) {
+            all = combinedOutlines(std::move(all), shape, CombineModeUnion);
+        }
+        settled_ = std::make_shared<const RegionOutline>(std::move(all));
+    }
+    return *settled_;
+}
+
+void Region::settle() {
+    if (!pending_.empty()) {
+        setOutline(settledOutline());
+    }
 }
 
 void Region::setInfinite() {
     infinite_ = true;
     rects_.reset();
     outline_ = RegionOutline();
-    path_.reset();
-    index_.reset();
+    pending_.clear();
+    pendingBounds_ = QRectF();
+    dropCaches();
 }
 
 void Region::setEmpty() {
@@ -225,7 +305,7 @@ void Region::setEmpty() {
 }
 
 bool Region::isEmpty() const {
-    return !infinite_ && (rects_ ? rects_->isEmpty() : outline_.isEmpty());
+    return !infinite_ && (rects_ ? rects_->isEmpty() : outline_.isEmpty() && pending_.empty());
 }
 
 void Region::combine(const Region& other, GpCombineMode mode) {
@@ -295,47 +375,29 @@ void Region::combine(const Region& other, GpCombineMode mode) {
         }
         infinite_ = false;
         outline_ = RegionOutline();
-        path_.reset();
-        index_.reset();
+        dropCaches();
         return;
     }
-    // Figures whose boxes miss the other region are disjoint from it: the
-    // combine keeps them as they are (or, for the modes whose result lies
-    // within the other region, drops them) and works on the rest alone.
-    RegionOutline mine = infinite_ || rects_ ? outline() : std::move(outline_);
-    RegionOutline near = mine.takeNear(other.bounds());
-    const bool keepsRest = mode != CombineModeIntersect && mode != CombineModeComplement;
-    RegionOutline result = keepsRest ? std::move(mine) : RegionOutline();
-    if (near.isEmpty()) {
-        // Nothing to combine with: the other region is disjoint from this.
-        if (mode == CombineModeUnion || mode == CombineModeXor || mode == CombineModeComplement) {
-            result.append(other.outline());
+    if (mode == CombineModeUnion) {
+        // Neither region is infinite here, and one is a general area.
+        if (rects_) {
+            outline_ = RegionOutline::fromRects(*rects_);
+            rects_.reset();
         }
-        setOutline(std::move(result));
+        RegionOutline shape = other.outline();
+        pendingBounds_ = boxUnion(pendingBounds_, shape.bounds());
+        pending_.push_back(std::move(shape));
+        dropCaches();
         return;
     }
-    const QPainterPath ours = near.toPath();
-    const QPainterPath theirs = other.area();
-    QPainterPath part;
-    switch (mode) {
-    case CombineModeIntersect:
-        part = ours.intersected(theirs);
-        break;
-    case CombineModeUnion:
-        part = ours.united(theirs);
-        break;
-    case CombineModeXor:
-        part = ours.subtracted(theirs).united(theirs.subtracted(ours));
-        break;
-    case CombineModeExclude:
-        part = ours.subtracted(theirs);
-        break;
-    default:
-        part = theirs.subtracted(ours);
-        break;
+    if (!infinite_ && !rects_) {
+        settle();
     }
-    result.append(RegionOutline::fromPath(normalized(part)));
-    setOutline(std::move(result));
+    if (!infinite_ && !rects_) {
+        setOutline(combinedOutlines(std::move(outline_), other.outline(), mode));
+    } else {
+        setOutline(combinedOutlines(outline(), other.outline(), mode));
+    }
 }
 
 std::optional<QRegion> Region::translatedRects(const QTransform& matrix) const {
@@ -365,12 +427,35 @@ void Region::transform(const QTransform& matrix) {
         setArea(matrix.map(area()));
         return;
     }
-    setOutline(outline().mapped(matrix, kHeldCoordinate));
+    // Shapes still to be united are mapped on their own.
+    std::vector<RegionOutline> pending;
+    QRectF pendingBounds;
+    for (const RegionOutline& shape : pending_) {
+        RegionOutline moved = shape.mapped(matrix, kHeldCoordinate);
+        if (!moved.isEmpty()) {
+            pendingBounds = boxUnion(pendingBounds, moved.bounds());
+            pending.push_back(std::move(moved));
+        }
+    }
+    const RegionOutline& settled = rects_ ? RegionOutline::fromRects(*rects_) : outline_;
+    setOutline(settled.mapped(matrix, kHeldCoordinate));
+    if (!pending.empty()) {
+        if (rects_) {
+            outline_ = RegionOutline::fromRects(*rects_);
+            rects_.reset();
+        }
+        pending_ = std::move(pending);
+        pendingBounds_ = pendingBounds;
+    }
 }
 
 void Region::holdWithin(qreal far) {
     if (infinite_ || rects_) {
         return; // whole-unit rectangles are already within int range
+    }
+    settle();
+    if (rects_) {
+        return;
     }
     const QRectF box = outline_.bounds();
     if (box.left() < -far || box.top() < -far || box.right() > far || box.bottom() > far) {
@@ -400,7 +485,11 @@ bool Region::contains(const QPointF& point) const {
         return bandsContain(*rects_, point);
     }
     if (!index_) {
-        index_ = std::make_shared<const OutlineIndex>(outline_);
+        std::vector<const RegionOutline*> shapes = {&outline_};
+        for (const RegionOutline& shape : pending_) {
+            shapes.push_back(&shape);
+        }
+        index_ = std::make_shared<const OutlineIndex>(shapes);
     }
     return index_->contains(point);
 }
@@ -416,7 +505,7 @@ bool Region::intersects(const QRectF& rect) const {
         }
         return bandsOverlap(*rects_, box);
     }
-    const RegionOutline near = infinite_ ? outline() : outline_.near(box);
+    const RegionOutline near = infinite_ ? outline() : settledOutline().near(box);
     return !near.isEmpty() && !normalized(near.toPath().intersected(rectPath(box))).isEmpty();
 }
 
@@ -424,7 +513,7 @@ QRectF Region::bounds() const {
     if (infinite_) {
         return infiniteBounds();
     }
-    return rects_ ? QRectF(rects_->boundingRect()) : outline_.bounds();
+    return rects_ ? QRectF(rects_->boundingRect()) : boxUnion(outline_.bounds(), pendingBounds_);
 }
 
 QPainterPath Region::area() const {
@@ -437,7 +526,7 @@ QPainterPath Region::area() const {
         return path;
     }
     if (!path_) {
-        path_ = std::make_shared<const QPainterPath>(outline_.toPath());
+        path_ = std::make_shared<const QPainterPath>(settledOutline().toPath());
     }
     return *path_;
 }
@@ -451,12 +540,12 @@ QPainterPath Region::areaWithin(const QRectF& window) const {
         path.addRegion(rects_->intersected(window.toAlignedRect()));
         return path;
     }
-    if (window.contains(outline_.bounds())) {
+    if (window.contains(bounds())) {
         return area();
     }
     // Figures far beyond the window are cut to it, so that no coordinate a
     // painter sees is large enough to lose precision in its rasteriser.
-    const RegionOutline near = outline_.near(window);
+    const RegionOutline near = settledOutline().near(window);
     if (window.contains(near.bounds())) {
         return near.toPath();
     }

@@ -105,16 +105,29 @@ private:
     void setOutline(RegionOutline outline);
     // The area as figures, whatever the form.
     RegionOutline outline() const;
+    // The general area's figures with every deferred union done (built
+    // once and kept until the area changes).
+    const RegionOutline& settledOutline() const;
+    // Does the deferred unions, so outline_ is the whole general area.
+    void settle();
+    void dropCaches();
     // The whole-unit rectangles after an integer translation, if `matrix`
     // is one and the region is in the rectangle form.
     std::optional<QRegion> translatedRects(const QTransform& matrix) const;
 
     bool infinite_ = true;
-    // Set in the rectangle form; outline_ is then empty.
+    // Set in the rectangle form; outline_ and pending_ are then empty.
     std::optional<QRegion> rects_;
+    // The general form: figures, and areas still to be united with them.
+    // A union is deferred, because many shapes united one at a time (a
+    // hit-test map) are asked about points, which need no boolean, long
+    // before anyone needs their outline.
     RegionOutline outline_;
-    // Built from outline_ at the first question that needs them, shared by
-    // copies, dropped whenever outline_ changes.
+    std::vector<RegionOutline> pending_;
+    QRectF pendingBounds_;
+    // Built at the first question that needs them, shared by copies,
+    // dropped whenever the area changes.
+    mutable std::shared_ptr<const RegionOutline> settled_;
     mutable std::shared_ptr<const QPainterPath> path_;
     mutable std::shared_ptr<const OutlineIndex> index_;
 };

@@ -27,17 +27,20 @@ bool isRectilinear(const QPolygonF& points) {
     return true;
 }
 
-QRectF unitedBox(const QRectF& a, const QRectF& b) {
+} // namespace
+
+QRectF boxUnion(const QRectF& a, const QRectF& b) {
     if (a.isNull()) {
         return b;
+    }
+    if (b.isNull()) {
+        return a;
     }
     const qreal left = std::min(a.left(), b.left());
     const qreal top = std::min(a.top(), b.top());
     return {left, top, std::max(a.right(), b.right()) - left,
             std::max(a.bottom(), b.bottom()) - top};
 }
-
-} // namespace
 
 bool isWholeUnit(qreal value) {
     return std::abs(value) <= kWholeUnitLimit && value == std::round(value);
@@ -62,7 +65,7 @@ void RegionOutline::add(QPolygonF points) {
         return;
     }
     const bool rectilinear = isRectilinear(points);
-    bounds_ = unitedBox(bounds_, box);
+    bounds_ = boxUnion(bounds_, box);
     figures_.push_back({std::move(points), box, rectilinear});
 }
 
@@ -71,6 +74,49 @@ RegionOutline RegionOutline::fromPath(const QPainterPath& path) {
     for (QPolygonF& figure : path.toSubpathPolygons()) {
         outline.add(std::move(figure));
     }
+    return outline;
+}
+
+std::optional<RegionOutline> RegionOutline::fromConvexFigure(const QPainterPath& lines) {
+    QPolygonF points;
+    for (int i = 0; i < lines.elementCount(); ++i) {
+        const QPainterPath::Element e = lines.elementAt(i);
+        if (e.isCurveTo() || (e.isMoveTo() && i > 0)) {
+            return std::nullopt;
+        }
+        const QPointF p(static_cast<REAL>(e.x), static_cast<REAL>(e.y));
+        if (points.isEmpty() || points.back() != p) {
+            points.push_back(p);
+        }
+    }
+    while (points.size() > 1 && points.front() == points.back()) {
+        points.removeLast();
+    }
+    const qsizetype n = points.size();
+    if (n < 3) {
+        return std::nullopt;
+    }
+    // Every turn the same way, and the turns adding up to one full turn:
+    // no reversal, no second winding.
+    int sign = 0;
+    qreal turning = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPointF a = points[(i + 1) % n] - points[i];
+        const QPointF b = points[(i + 2) % n] - points[(i + 1) % n];
+        const qreal cross = a.x() * b.y() - a.y() * b.x();
+        const int turn = (cross > 0) - (cross < 0);
+        if (turn != 0 && sign != 0 && turn != sign) {
+            return std::nullopt;
+        }
+        sign = turn != 0 ? turn : sign;
+        turning += std::atan2(cross, a.x() * b.x() + a.y() * b.y());
+    }
+    constexpr qreal kFullTurn = 2 * 3.14159265358979323846;
+    if (sign == 0 || std::abs(std::abs(turning) - kFullTurn) > 1e-6) {
+        return std::nullopt;
+    }
+    RegionOutline outline;
+    outline.add(std::move(points));
     return outline;
 }
 
@@ -101,7 +147,7 @@ RegionOutline RegionOutline::near(const QRectF& box) const {
     RegionOutline found;
     for (const OutlineFigure& figure : figures_) {
         if (meets(figure.box, box)) {
-            found.bounds_ = unitedBox(found.bounds_, figure.box);
+            found.bounds_ = boxUnion(found.bounds_, figure.box);
             found.figures_.push_back(figure);
         }
     }
@@ -118,13 +164,13 @@ RegionOutline RegionOutline::takeNear(const QRectF& box) {
         return taken;
     }
     for (auto it = split; it != figures_.end(); ++it) {
-        taken.bounds_ = unitedBox(taken.bounds_, it->box);
+        taken.bounds_ = boxUnion(taken.bounds_, it->box);
         taken.figures_.push_back(std::move(*it));
     }
     figures_.erase(split, figures_.end());
     bounds_ = QRectF();
     for (const OutlineFigure& figure : figures_) {
-        bounds_ = unitedBox(bounds_, figure.box);
+        bounds_ = boxUnion(bounds_, figure.box);
     }
     return taken;
 }
@@ -133,7 +179,7 @@ void RegionOutline::append(RegionOutline&& other) {
     if (other.figures_.empty()) {
         return;
     }
-    bounds_ = unitedBox(bounds_, other.bounds_);
+    bounds_ = boxUnion(bounds_, other.bounds_);
     figures_.insert(figures_.end(), std::make_move_iterator(other.figures_.begin()),
                     std::make_move_iterator(other.figures_.end()));
     other = RegionOutline();

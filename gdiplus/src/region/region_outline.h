@@ -16,6 +16,7 @@
 #include <QRectF>
 #include <QRegion>
 #include <QTransform>
+#include <optional>
 #include <vector>
 
 namespace vellumark::gdiplus {
@@ -33,6 +34,10 @@ public:
     // The figures of a path whose figures never cross, such as Qt's
     // simplified form; figures without area are left out.
     static RegionOutline fromPath(const QPainterPath& path);
+    // The one figure of a path of straight lines that is a single convex
+    // polygon (at REAL precision), which needs no simplifying; none for
+    // any other path.
+    static std::optional<RegionOutline> fromConvexFigure(const QPainterPath& lines);
     // One figure per rectangle of the bands.
     static RegionOutline fromRects(const QRegion& rects);
 
@@ -66,6 +71,9 @@ private:
 // plus a width never overflows QRegion's int coordinates.
 inline constexpr qreal kWholeUnitLimit = 536870912.0; // 2^29
 bool isWholeUnit(qreal value);
+
+// The smallest box holding both; a null box holds nothing.
+QRectF boxUnion(const QRectF& a, const QRectF& b);
 
 // A coordinate held within `far` of the origin at REAL precision, the
 // precision of region data, so that a region read back from its own data is
