@@ -449,6 +449,32 @@ TEST_F(RegionTest, ScansAreWholeUnitBandsAfterTheMatrix) {
     }
     GdipDeleteRegion(round);
     GdipDeletePath(circle);
+
+    // A comb of 1,000 teeth has 2,000 slanted edges: stretched to 200,000
+    // rows it would take 2 x 10^8 crossings and is refused; at 2,000 rows it
+    // is scanned, into a run per tooth in each row the teeth cross.
+    std::vector<GpPointF> comb;
+    for (int i = 0; i < 1000; ++i) {
+        comb.push_back({static_cast<REAL>(i), 10});
+        comb.push_back({static_cast<REAL>(i) + 0.5F, 0});
+    }
+    comb.push_back({1000, 10});
+    comb.push_back({1000, 20});
+    comb.push_back({0, 20});
+    GpPath teeth = 0;
+    ASSERT_EQ(GdipCreatePath(FillModeAlternate, &teeth), Ok);
+    ASSERT_EQ(GdipAddPathPolygon(teeth, comb.data(), static_cast<INT>(comb.size())), Ok);
+    GpRegion combRegion = 0;
+    ASSERT_EQ(GdipCreateRegionPath(teeth, &combRegion), Ok);
+    for (const auto& [scale, status] : {std::pair{10000.0F, OutOfMemory}, std::pair{100.0F, Ok}}) {
+        GpMatrix tall = 0;
+        ASSERT_EQ(GdipCreateMatrix2(8, 0, 0, scale, 0, 0, &tall), Ok);
+        EXPECT_EQ(GdipGetRegionScansCount(combRegion, &count, tall), status) << scale;
+        GdipDeleteMatrix(tall);
+    }
+    EXPECT_GT(count, 1000U);
+    GdipDeleteRegion(combRegion);
+    GdipDeletePath(teeth);
 }
 
 TEST_F(RegionTest, FillRegionPaintsExactlyTheRegionsPixels) {

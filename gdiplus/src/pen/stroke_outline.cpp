@@ -1,5 +1,6 @@
 #include "pen/stroke_outline.h"
 
+#include "core/boolean_cost.h"
 #include "pen/dash_cutter.h"
 #include "pen/line_caps.h"
 
@@ -125,6 +126,42 @@ std::optional<Qt::PenCapStyle> strokerCaps(const StrokeStyle& style) {
     return sameEnds ? qtCap(style.startCap) : std::nullopt;
 }
 
+// Uniting a stroke with its caps may cost Qt's booleans at most this: a
+// wide pen whose joins fold over each other many times (found by the
+// drawing fuzz target) would otherwise take minutes.
+constexpr std::uint64_t kMaxCapUnionNanoseconds = 50'000'000;
+constexpr std::size_t kMaxCapUnionCrossings = 8192;
+
+qreal signedArea(const QPolygonF& polygon) {
+    qreal twice = 0;
+    for (qsizetype i = 0; i < polygon.size(); ++i) {
+        const QPointF& a = polygon[i];
+        const QPointF& b = polygon[(i + 1) % polygon.size()];
+        twice += a.x() * b.y() - b.x() * a.y();
+    }
+    return twice / 2;
+}
+
+// The stroke and its caps as one path whose nonzero winding covers their
+// union, without a boolean: every cap figure turned the way the stroke's
+// outline turns.
+QPainterPath woundTogether(const QPainterPath& body, const QPainterPath& caps) {
+    qreal bodyTurn = 0;
+    for (const QPolygonF& figure : body.toSubpathPolygons()) {
+        bodyTurn += signedArea(figure);
+    }
+    QPainterPath out = body;
+    out.setFillRule(Qt::WindingFill);
+    for (QPolygonF figure : caps.toSubpathPolygons()) {
+        if ((signedArea(figure) < 0) != (bodyTurn < 0)) {
+            std::reverse(figure.begin(), figure.end());
+        }
+        out.addPolygon(figure);
+        out.closeSubpath();
+    }
+    return out;
+}
+
 QPainterPath strokeParts(const StrokeParts& parts, qreal width, const StrokeStyle& style) {
     QPainterPathStroker stroker;
     stroker.setWidth(width);
@@ -137,6 +174,12 @@ QPainterPath strokeParts(const StrokeParts& parts, qreal width, const StrokeStyl
     }
     QPainterPath caps = parts.caps;
     caps.setFillRule(Qt::WindingFill); // every cap is wound the same way
+    std::vector<Segment> segments = segmentsOf(body);
+    const std::vector<Segment> capSegments = segmentsOf(caps);
+    segments.insert(segments.end(), capSegments.begin(), capSegments.end());
+    if (!booleanWithin(segments, kMaxCapUnionNanoseconds, kMaxCapUnionCrossings)) {
+        return woundTogether(body, caps);
+    }
     return body.united(caps);
 }
 

@@ -1,6 +1,6 @@
 #include "region/curve_flattening.h"
 
-#include "region/region_data_cost.h"
+#include "core/boolean_cost.h"
 
 #include <cstddef>
 

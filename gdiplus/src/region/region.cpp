@@ -149,8 +149,10 @@ QRegion rectsOf(const RegionOutline& outline) {
     return rects;
 }
 
-// Scans take at most this many rectangles (about 32 MB).
+// Scans take at most this many rectangles (about 32 MB), and at most this
+// many crossings of an edge with a row (about a second).
 constexpr std::size_t kMaxScanRects = std::size_t{1} << 21;
+constexpr qreal kMaxScanCrossings = 1 << 26;
 
 // Whether the point lies in one of the banded rectangles: a binary search
 // for the band, then for the rectangle within it.
@@ -582,9 +584,17 @@ Result<QRegion> Region::scanRects(const QTransform& matrix) const {
         if (!edges.empty() && !infiniteBounds().adjusted(-1, -1, 1, 1).contains(reach)) {
             return Error{ValueOverflow, "scans beyond the infinite square"};
         }
-        // Scan conversion works row by row, and every row may hold a scan.
+        // Scan conversion works row by row, and every row may hold a scan;
+        // each edge is crossed once in every row it spans.
         if (!(reach.height() <= kMaxScanRows)) {
             return Error{OutOfMemory, "a curved region too tall to scan"};
+        }
+        qreal crossings = 0;
+        for (const OutlineEdge& edge : edges) {
+            crossings += std::ceil(edge.y1) - std::floor(edge.y0);
+        }
+        if (crossings > kMaxScanCrossings) {
+            return Error{OutOfMemory, "a region of too many edges to scan"};
         }
         std::optional<QRegion> scanned = scanConvert(std::move(edges), kMaxScanRects);
         if (!scanned) {

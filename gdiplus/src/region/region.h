@@ -91,9 +91,10 @@ public:
     // bands, top to bottom and left to right; the infinite region, which no
     // matrix moves, is its one square. ValueOverflow when the transformed
     // region reaches beyond that square; OutOfMemory when a region that is
-    // not made of rectangles spans more than kMaxScanRows rows, whose scan
-    // conversion would take time without bound. Held rectangles under an
-    // integer translation come without a copy.
+    // not made of rectangles spans more than kMaxScanRows rows, or has so
+    // many edges spanning so many rows, that its scan conversion would take
+    // time without bound. Held rectangles under an integer translation come
+    // without a copy.
     static constexpr qreal kMaxScanRows = 1 << 18;
     Result<QRegion> scanRects(const QTransform& matrix) const;
     // The same rectangles as a list.

@@ -1,9 +1,9 @@
 #include "region/region_data.h"
 
+#include "core/boolean_cost.h"
 #include "core/qt_geometry.h"
 #include "path/path.h"
 #include "region/region_data_bands.h"
-#include "region/region_data_cost.h"
 
 #include <algorithm>
 #include <array>
@@ -397,16 +397,16 @@ bool withinLimits(TreeReader& tree) {
     const auto booleans = static_cast<std::uint64_t>(tree.height()) + 1;
     const std::uint64_t budget = limits::kMaxPairNanoseconds / booleans;
     const OutlineSweep sweep(tree.segments());
-    const std::uint64_t alongAxes = limits::kNanosecondsPerPairAlongX * sweep.pairsAlongX() +
-                                    limits::kNanosecondsPerPairAlongY * sweep.pairsAlongY();
+    const std::uint64_t alongAxes = kNanosecondsPerPairAlongX * sweep.pairsAlongX() +
+                                    kNanosecondsPerPairAlongY * sweep.pairsAlongY();
     if (alongAxes > budget) {
         return false;
     }
     // A crossing first meets the booleans at the lowest node holding both
     // its edges, and stays in every result above it.
     const OutlineMeasure measure =
-        sweep.measure((budget - alongAxes) / limits::kNanosecondsPerOverlappingPair,
-                      limits::kMaxCrossings, [&](std::size_t s, std::size_t t) {
+        sweep.measure((budget - alongAxes) / kNanosecondsPerOverlappingPair, limits::kMaxCrossings,
+                      [&](std::size_t s, std::size_t t) {
                           ++nodes[commonAncestor(nodes, tree.leafOf(s), tree.leafOf(t))].crossings;
                       });
     if (!measure.withinLimits) {

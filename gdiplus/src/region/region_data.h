@@ -38,7 +38,7 @@ namespace vellumark::gdiplus {
 // rectangle, path or combine, paths of shapes or text run to hundreds or a
 // few thousand points, and outlines overlap and cross each other a handful
 // of times. The booleans that unbounded records ask for take minutes (see
-// region_data_cost.h); the worst records we could build within all of
+// core/boolean_cost.h); the worst records we could build within all of
 // these limits together read in under 0.2 s each in an optimised build.
 namespace region_data_limits {
 // The largest magnitude of a coordinate (rectangle edges and path points):
@@ -60,15 +60,8 @@ inline constexpr std::size_t kMaxBandPathPoints = std::size_t{1} << 22;
 // Points where edges of the record's outlines (curves by their control
 // polygons) cross: 8192 is a 127-point star, read in 0.03 s.
 inline constexpr std::size_t kMaxCrossings = 8192;
-// Qt's time on pairs of edges in one boolean, in nanoseconds as measured on
-// Qt 6.4 (optimised): a pair overlapping along x takes 14 (4095 horizontal
-// stripes, 0.46 s to simplify), along y 4 (the same stripes upright,
-// 0.13 s), and 24 more when their boxes overlap (1336 diagonal stripes,
-// 0.15 s). Over the booleans a pair can meet (the tree's height plus one),
-// a record may ask for 0.2 s of it.
-inline constexpr std::uint64_t kNanosecondsPerPairAlongX = 14;
-inline constexpr std::uint64_t kNanosecondsPerPairAlongY = 4;
-inline constexpr std::uint64_t kNanosecondsPerOverlappingPair = 24;
+// Over the booleans a pair of edges can meet (the tree's height plus one),
+// a record may ask for 0.2 s of Qt's pair work (core/boolean_cost.h).
 inline constexpr std::uint64_t kMaxPairNanoseconds = 200'000'000;
 // Over the combine nodes, the square of the edges the two sides bring
 // (crossings included), as Qt's booleans grow on a zigzag: 2^28 is one

@@ -1,6 +1,6 @@
-// What the path booleans behind a region record will cost, estimated from
-// the record's outlines before any area is built, so that the reader can
-// refuse hostile records up front.
+// What Qt's path booleans will cost, estimated from the outlines before
+// they run, so that hostile input is refused (or drawn another way) up
+// front: region records, and the stroke outlines united with their caps.
 //
 // Measured on Qt 6.4 (optimised build), the booleans (QPainterPath::
 // simplified, united, ...) spend their time in three ways: on pairs of
@@ -15,6 +15,7 @@
 
 #include "gdiplus/gdiplus.h"
 
+#include <QPainterPath>
 #include <QPointF>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,15 @@
 #include <vector>
 
 namespace vellumark::gdiplus {
+
+// Qt's time on pairs of edges in one boolean, in nanoseconds as measured on
+// Qt 6.4 (optimised): a pair overlapping along x takes 14 (4095 horizontal
+// stripes, 0.46 s to simplify), along y 4 (the same stripes upright,
+// 0.13 s), and 24 more when their boxes overlap (1336 diagonal stripes,
+// 0.15 s).
+inline constexpr std::uint64_t kNanosecondsPerPairAlongX = 14;
+inline constexpr std::uint64_t kNanosecondsPerPairAlongY = 4;
+inline constexpr std::uint64_t kNanosecondsPerOverlappingPair = 24;
 
 struct Segment {
     QPointF from;
@@ -77,5 +87,14 @@ private:
     std::uint64_t pairsAlongX_ = 0;
     std::uint64_t pairsAlongY_ = 0;
 };
+
+// The straight edges of a path, curves flattened.
+std::vector<Segment> segmentsOf(const QPainterPath& path);
+
+// Whether one boolean on outlines made of `segments` (every operand's)
+// stays within `budget` nanoseconds of pair work and `maxCrossings`
+// crossings.
+bool booleanWithin(std::span<const Segment> segments, std::uint64_t budget,
+                   std::size_t maxCrossings);
 
 } // namespace vellumark::gdiplus

@@ -1,5 +1,6 @@
-#include "region/region_data_cost.h"
+#include "core/boolean_cost.h"
 
+#include <QPolygonF>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -106,6 +107,34 @@ OutlineSweep::measure(std::uint64_t maxOverlaps, std::size_t maxCrossings,
         }
     }
     return measure;
+}
+
+std::vector<Segment> segmentsOf(const QPainterPath& path) {
+    std::vector<Segment> segments;
+    for (const QPolygonF& figure : path.toSubpathPolygons()) {
+        for (qsizetype i = 0; i < figure.size(); ++i) {
+            const QPointF& from = figure[i];
+            const QPointF& to = figure[(i + 1) % figure.size()];
+            if (from != to) {
+                segments.push_back({from, to});
+            }
+        }
+    }
+    return segments;
+}
+
+bool booleanWithin(std::span<const Segment> segments, std::uint64_t budget,
+                   std::size_t maxCrossings) {
+    const OutlineSweep sweep(segments);
+    const std::uint64_t alongAxes = kNanosecondsPerPairAlongX * sweep.pairsAlongX() +
+                                    kNanosecondsPerPairAlongY * sweep.pairsAlongY();
+    if (alongAxes > budget) {
+        return false;
+    }
+    return sweep
+        .measure((budget - alongAxes) / kNanosecondsPerOverlappingPair, maxCrossings,
+                 [](std::size_t, std::size_t) {})
+        .withinLimits;
 }
 
 } // namespace vellumark::gdiplus
