@@ -4,9 +4,12 @@
 #include "support/started_library.h"
 
 #include <array>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace vellumark::gdiplus::testing {
 namespace {
@@ -175,6 +178,44 @@ TEST_F(PenStrokeTest, InsetPensDrawClosedFiguresInsideAndOpenLinesCentred) {
             EXPECT_EQ(line.at(5, y) == kInk, y >= 4 && y < 8) << "row " << y;
         }
     }
+}
+
+// A polyline whose 400 long segments cross each other tens of thousands of
+// times, capped with arrows: too costly to unite with its caps by a
+// boolean, so the caps are wound in beside the stroke. It must still
+// cover all the stroke covers (no cap cancels it) and show its caps.
+TEST_F(PenStrokeTest, CapsOfAStrokeTooTangledToUniteStillAddToIt) {
+    // Ends out in the clear, where the arrows show.
+    std::vector<GpPointF> star = {{5, 60}};
+    for (int i = 0; i < 400; ++i) {
+        const double angle = i * 2 * 3.14159265358979 * 0.41;
+        star.push_back({static_cast<REAL>(60 + 40 * std::cos(angle)),
+                        static_cast<REAL>(60 + 40 * std::sin(angle))});
+    }
+    star.push_back({115, 60});
+    const auto draw = [&](GpLineCap cap) {
+        auto canvas = std::make_unique<Canvas>(120, 120);
+        const GpPen p = pen(3);
+        EXPECT_EQ(GdipSetPenLineCap197819(p, cap, cap, DashCapFlat), Ok);
+        EXPECT_EQ(GdipDrawLines(canvas->graphics, p, star.data(), static_cast<INT>(star.size())),
+                  Ok);
+        EXPECT_EQ(GdipDeletePen(p), Ok);
+        return canvas;
+    };
+    const auto flat = draw(LineCapFlat);
+    const auto arrows = draw(LineCapArrowAnchor);
+    int lost = 0;
+    int added = 0;
+    for (INT y = 0; y < 120; ++y) {
+        for (INT x = 0; x < 120; ++x) {
+            const bool body = flat->at(x, y) == kInk;
+            const bool capped = arrows->at(x, y) == kInk;
+            lost += body && !capped ? 1 : 0;
+            added += capped && !body ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(lost, 0);
+    EXPECT_GT(added, 10);
 }
 
 TEST_F(PenStrokeTest, PatternsTooFineToSeeDrawASolidLine) {
