@@ -1,5 +1,7 @@
 #include "core/boolean_cost.h"
 
+#include "core/curve_flattening.h"
+
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
@@ -111,7 +113,7 @@ OutlineSweep::measure(std::uint64_t maxOverlaps, std::size_t maxCrossings,
 
 std::vector<Segment> segmentsOf(const QPainterPath& path) {
     std::vector<Segment> segments;
-    for (const QPolygonF& figure : path.toSubpathPolygons()) {
+    for (const QPolygonF& figure : withCurvesFlattened(path).toSubpathPolygons()) {
         for (qsizetype i = 0; i < figure.size(); ++i) {
             const QPointF& from = figure[i];
             const QPointF& to = figure[(i + 1) % figure.size()];
@@ -125,6 +127,9 @@ std::vector<Segment> segmentsOf(const QPainterPath& path) {
 
 bool booleanWithin(std::span<const Segment> segments, std::uint64_t budget,
                    std::size_t maxCrossings) {
+    if (segments.size() > kMaxSweptSegments) {
+        return false;
+    }
     const OutlineSweep sweep(segments);
     const std::uint64_t alongAxes = kNanosecondsPerPairAlongX * sweep.pairsAlongX() +
                                     kNanosecondsPerPairAlongY * sweep.pairsAlongY();

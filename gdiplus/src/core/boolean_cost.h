@@ -88,12 +88,14 @@ private:
     std::uint64_t pairsAlongY_ = 0;
 };
 
-// The straight edges of a path, curves flattened.
+// The straight edges of a path, curves flattened (curve_flattening.h).
 std::vector<Segment> segmentsOf(const QPainterPath& path);
 
 // Whether one boolean on outlines made of `segments` (every operand's)
 // stays within `budget` nanoseconds of pair work and `maxCrossings`
-// crossings.
+// crossings. More than kMaxSweptSegments are never within: sorting them
+// for the estimate would cost time of its own.
+inline constexpr std::size_t kMaxSweptSegments = std::size_t{1} << 16;
 bool booleanWithin(std::span<const Segment> segments, std::uint64_t budget,
                    std::size_t maxCrossings);
 

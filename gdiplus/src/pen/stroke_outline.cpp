@@ -1,6 +1,7 @@
 #include "pen/stroke_outline.h"
 
 #include "core/boolean_cost.h"
+#include "core/curve_flattening.h"
 #include "pen/dash_cutter.h"
 #include "pen/line_caps.h"
 
@@ -147,12 +148,12 @@ qreal signedArea(const QPolygonF& polygon) {
 // outline turns.
 QPainterPath woundTogether(const QPainterPath& body, const QPainterPath& caps) {
     qreal bodyTurn = 0;
-    for (const QPolygonF& figure : body.toSubpathPolygons()) {
+    for (const QPolygonF& figure : withCurvesFlattened(body).toSubpathPolygons()) {
         bodyTurn += signedArea(figure);
     }
     QPainterPath out = body;
     out.setFillRule(Qt::WindingFill);
-    for (QPolygonF figure : caps.toSubpathPolygons()) {
+    for (QPolygonF figure : withCurvesFlattened(caps).toSubpathPolygons()) {
         if ((signedArea(figure) < 0) != (bodyTurn < 0)) {
             std::reverse(figure.begin(), figure.end());
         }
@@ -174,6 +175,9 @@ QPainterPath strokeParts(const StrokeParts& parts, qreal width, const StrokeStyl
     }
     QPainterPath caps = parts.caps;
     caps.setFillRule(Qt::WindingFill); // every cap is wound the same way
+    if (flattenedPointCount(body) + flattenedPointCount(caps) > kMaxSweptSegments) {
+        return woundTogether(body, caps);
+    }
     std::vector<Segment> segments = segmentsOf(body);
     const std::vector<Segment> capSegments = segmentsOf(caps);
     segments.insert(segments.end(), capSegments.begin(), capSegments.end());

@@ -1,6 +1,6 @@
 #include "region/region.h"
 
-#include "region/curve_flattening.h"
+#include "core/curve_flattening.h"
 #include "region/outline_scan.h"
 
 #include <QPolygonF>

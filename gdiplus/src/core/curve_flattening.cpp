@@ -1,4 +1,4 @@
-#include "region/curve_flattening.h"
+#include "core/curve_flattening.h"
 
 #include "core/boolean_cost.h"
 
@@ -18,16 +18,15 @@ QPointF pointAt(const QPointF& p0, const QPointF& p1, const QPointF& p2, const Q
     return s * s * s * p0 + 3 * s * s * t * p1 + 3 * s * t * t * p2 + t * t * t * p3;
 }
 
-} // namespace
-
-QPainterPath withCurvesFlattened(const QPainterPath& path) {
-    QPainterPath lines;
-    lines.setFillRule(path.fillRule());
+// Calls start(point) for each figure's first point and lineTo(point) for
+// each point after it, curves cut into their pieces.
+template <typename Start, typename LineTo>
+void walkFlattened(const QPainterPath& path, Start&& start, LineTo&& lineTo) {
     QPointF current;
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPainterPath::Element e = path.elementAt(i);
         if (e.isMoveTo()) {
-            lines.moveTo(e);
+            start(QPointF(e));
         } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
             const QPointF c1 = e;
             const QPointF c2 = path.elementAt(i + 1);
@@ -35,19 +34,36 @@ QPainterPath withCurvesFlattened(const QPainterPath& path) {
             const std::size_t pieces =
                 curvePieces(realPoint(current), realPoint(c1), realPoint(c2), realPoint(end));
             for (std::size_t k = 1; k < pieces; ++k) {
-                lines.lineTo(pointAt(current, c1, c2, end,
-                                     static_cast<qreal>(k) / static_cast<qreal>(pieces)));
+                lineTo(pointAt(current, c1, c2, end,
+                               static_cast<qreal>(k) / static_cast<qreal>(pieces)));
             }
-            lines.lineTo(end);
+            lineTo(end);
             current = end;
             i += 2;
             continue;
         } else {
-            lines.lineTo(e);
+            lineTo(QPointF(e));
         }
         current = e;
     }
+}
+
+} // namespace
+
+QPainterPath withCurvesFlattened(const QPainterPath& path) {
+    QPainterPath lines;
+    lines.setFillRule(path.fillRule());
+    walkFlattened(
+        path, [&lines](const QPointF& p) { lines.moveTo(p); },
+        [&lines](const QPointF& p) { lines.lineTo(p); });
     return lines;
+}
+
+std::size_t flattenedPointCount(const QPainterPath& path) {
+    std::size_t count = 0;
+    const auto one = [&count](const QPointF&) { ++count; };
+    walkFlattened(path, one, one);
+    return count;
 }
 
 } // namespace vellumark::gdiplus
