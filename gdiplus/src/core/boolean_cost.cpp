@@ -73,8 +73,9 @@ std::size_t curvePieces(const GpPointF& start, const GpPointF& control1, const G
     const double length =
         distance(start, control1) + distance(control1, control2) + distance(control2, end);
     const double pieces = 1 + std::ceil(length / kUnitsPerCurvePiece);
-    return pieces >= static_cast<double>(kMaxCurvePieces) ? kMaxCurvePieces
-                                                          : static_cast<std::size_t>(pieces);
+    // A length that overflowed to infinity (or NaN) is as long as can be.
+    return pieces < static_cast<double>(kMaxCurvePieces) ? static_cast<std::size_t>(pieces)
+                                                         : kMaxCurvePieces;
 }
 
 OutlineSweep::OutlineSweep(std::span<const Segment> segments)
@@ -128,6 +129,13 @@ std::vector<Segment> segmentsOf(const QPainterPath& path) {
 bool booleanWithin(std::span<const Segment> segments, std::uint64_t budget,
                    std::size_t maxCrossings) {
     if (segments.size() > kMaxSweptSegments) {
+        return false;
+    }
+    const auto near = [](const QPointF& p) {
+        return std::abs(p.x()) <= kMaxBooleanCoordinate && std::abs(p.y()) <= kMaxBooleanCoordinate;
+    };
+    if (!std::all_of(segments.begin(), segments.end(),
+                     [&near](const Segment& s) { return near(s.from) && near(s.to); })) {
         return false;
     }
     const OutlineSweep sweep(segments);

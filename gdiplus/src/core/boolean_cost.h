@@ -94,8 +94,12 @@ std::vector<Segment> segmentsOf(const QPainterPath& path);
 // Whether one boolean on outlines made of `segments` (every operand's)
 // stays within `budget` nanoseconds of pair work and `maxCrossings`
 // crossings. More than kMaxSweptSegments are never within: sorting them
-// for the estimate would cost time of its own.
+// for the estimate would cost time of its own. Nor is any edge reaching
+// beyond kMaxBooleanCoordinate: there Qt's booleans lose areas to rounding
+// and slow down by orders of magnitude (79 edges of a stroke 4e23 wide
+// took 0.1 s).
 inline constexpr std::size_t kMaxSweptSegments = std::size_t{1} << 16;
+inline constexpr double kMaxBooleanCoordinate = 16777216.0; // 2^24
 bool booleanWithin(std::span<const Segment> segments, std::uint64_t budget,
                    std::size_t maxCrossings);
 

@@ -23,6 +23,7 @@
 // within a larger limit of its own.
 #pragma once
 
+#include "core/boolean_cost.h"
 #include "core/result.h"
 #include "region/region.h"
 
@@ -45,7 +46,7 @@ namespace region_data_limits {
 // four times the published infinite square's reach, and the last power of
 // two below which REALs are whole units apart. Far beyond, Qt's booleans
 // lose the area to rounding.
-inline constexpr double kMaxCoordinate = 16777216.0;
+inline constexpr double kMaxCoordinate = kMaxBooleanCoordinate;
 // Nesting of combine nodes; bounds the reader's recursion.
 inline constexpr int kMaxDepth = 64;
 // Nodes of the tree.
