@@ -37,6 +37,12 @@ struct Point {
     double y;
 };
 
+// A coordinate as the library holds it, so the truth and the library see
+// one shape.
+double atReal(double v) {
+    return static_cast<double>(static_cast<REAL>(v));
+}
+
 double segmentDistance(Point p, Point a, Point b) {
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;
@@ -108,7 +114,11 @@ Leaf rectLeaf(double x, double y, double w, double h) {
     const auto ry = static_cast<REAL>(y);
     const auto rw = static_cast<REAL>(w);
     const auto rh = static_cast<REAL>(h);
-    std::vector<Point> box = {{rx, ry}, {rx + rw, ry}, {rx + rw, ry + rh}, {rx, ry + rh}};
+    const double left = static_cast<double>(rx);
+    const double top = static_cast<double>(ry);
+    const double right = static_cast<double>(rx + rw);
+    const double bottom = static_cast<double>(ry + rh);
+    std::vector<Point> box = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
     return {"rect",
             [=] {
                 const GpRectF rect{rx, ry, rw, rh};
@@ -176,12 +186,10 @@ Leaf randomLeaf(std::mt19937& random) {
     // Within the sampled square, Bézier control points and turned corners too.
     std::uniform_real_distribution<double> at(12, kSide - 30);
     std::uniform_real_distribution<double> size(3, 18);
-    // Sizes at REAL precision, so the truth and the library see one shape.
-    const auto real = [](double v) { return static_cast<double>(static_cast<REAL>(v)); };
-    const double x = real(at(random));
-    const double y = real(at(random));
-    const double w = real(size(random));
-    const double h = real(size(random));
+    const double x = atReal(at(random));
+    const double y = atReal(at(random));
+    const double w = atReal(size(random));
+    const double h = atReal(size(random));
     switch (random() % 5) {
     case 0:
         return rectLeaf(std::round(x), std::round(y), std::round(w), std::round(h));
@@ -194,8 +202,8 @@ Leaf randomLeaf(std::mt19937& random) {
         std::vector<Point> corners;
         for (const auto& [u, v] :
              {std::pair{-w, -h}, std::pair{w, -h}, std::pair{w, h}, std::pair{-w, h}}) {
-            corners.push_back({real(cx + (u * std::cos(angle) - v * std::sin(angle)) / 2),
-                               real(cy + (u * std::sin(angle) + v * std::cos(angle)) / 2)});
+            corners.push_back({atReal(cx + (u * std::cos(angle) - v * std::sin(angle)) / 2),
+                               atReal(cy + (u * std::sin(angle) + v * std::cos(angle)) / 2)});
         }
         return polygonLeaf("rotated rect", corners);
     }
@@ -204,8 +212,8 @@ Leaf randomLeaf(std::mt19937& random) {
     default: {
         std::array<Point, 7> c{};
         for (Point& p : c) {
-            p = {real(x + w * std::uniform_real_distribution<double>(-0.5, 1.5)(random)),
-                 real(y + h * std::uniform_real_distribution<double>(-0.5, 1.5)(random))};
+            p = {atReal(x + w * std::uniform_real_distribution<double>(-0.5, 1.5)(random)),
+                 atReal(y + h * std::uniform_real_distribution<double>(-0.5, 1.5)(random))};
         }
         return bezierLeaf(c);
     }
@@ -363,8 +371,8 @@ TEST_F(RegionTruthTest, ScansOfSlantedAndCurvedShapesHoldTheUnitsWhollyInside) {
         for (int i = 0; i < 10; ++i) {
             const double radius = i % 2 == 0 ? 20 : 8;
             const double angle = i * 3.14159265358979 / 5 + 0.1;
-            points.push_back({static_cast<REAL>(24 + radius * std::sin(angle)),
-                              static_cast<REAL>(24 - radius * std::cos(angle))});
+            points.push_back(
+                {atReal(24 + radius * std::sin(angle)), atReal(24 - radius * std::cos(angle))});
         }
         return points;
     }();
@@ -373,8 +381,7 @@ TEST_F(RegionTruthTest, ScansOfSlantedAndCurvedShapesHoldTheUnitsWhollyInside) {
     std::vector<Point> rotated;
     for (const auto& [u, v] : {std::pair{-15.0, -10.0}, std::pair{15.0, -10.0},
                                std::pair{15.0, 10.0}, std::pair{-15.0, 10.0}}) {
-        rotated.push_back(
-            {static_cast<REAL>(24 + u * c - v * s), static_cast<REAL>(24 + u * s + v * c)});
+        rotated.push_back({atReal(24 + u * c - v * s), atReal(24 + u * s + v * c)});
     }
     const Leaf leaves[] = {polygonLeaf("rotated by 30 degrees", rotated), polygonLeaf("star", star),
                            ellipseLeaf(4.5, 9.25, 39, 29)};

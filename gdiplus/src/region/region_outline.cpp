@@ -84,7 +84,8 @@ std::optional<RegionOutline> RegionOutline::fromConvexFigure(const QPainterPath&
         if (e.isCurveTo() || (e.isMoveTo() && i > 0)) {
             return std::nullopt;
         }
-        const QPointF p(static_cast<REAL>(e.x), static_cast<REAL>(e.y));
+        const QPointF p(static_cast<qreal>(static_cast<REAL>(e.x)),
+                        static_cast<qreal>(static_cast<REAL>(e.y)));
         if (points.isEmpty() || points.back() != p) {
             points.push_back(p);
         }
