@@ -10,20 +10,9 @@ namespace vellumark::gdiplus {
 
 namespace {
 
-// Twice the signed area of a polygon.
-qreal signedArea(const QPolygonF& polygon) {
-    qreal sum = 0;
-    for (qsizetype i = 0; i < polygon.size(); ++i) {
-        const QPointF& a = polygon[i];
-        const QPointF& b = polygon[(i + 1) % polygon.size()];
-        sum += a.x() * b.y() - b.x() * a.y();
-    }
-    return sum;
-}
-
 // One closed figure through the points, always wound the same way.
 QPainterPath figure(QPolygonF polygon) {
-    if (signedArea(polygon) < 0) {
+    if (twiceSignedArea(polygon) < 0) {
         std::reverse(polygon.begin(), polygon.end());
     }
     QPainterPath path;
@@ -49,6 +38,16 @@ QPainterPath disc(QPointF centre, qreal radius) {
 }
 
 } // namespace
+
+qreal twiceSignedArea(const QPolygonF& polygon) {
+    qreal sum = 0;
+    for (qsizetype i = 0; i < polygon.size(); ++i) {
+        const QPointF& a = polygon[i];
+        const QPointF& b = polygon[(i + 1) % polygon.size()];
+        sum += a.x() * b.y() - b.x() * a.y();
+    }
+    return sum;
+}
 
 QPainterPath lineCapShape(GpLineCap cap, QPointF end, QPointF outward, qreal width) {
     const qreal half = width / 2;

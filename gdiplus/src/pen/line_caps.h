@@ -18,12 +18,17 @@
 
 #include <QPainterPath>
 #include <QPointF>
+#include <QPolygonF>
 
 namespace vellumark::gdiplus {
 
 // The cap at `end`, where `outward` is the unit direction leaving the line
 // there and `width` the stroke's width.
 QPainterPath lineCapShape(GpLineCap cap, QPointF end, QPointF outward, qreal width);
+
+// Twice the signed area of a polygon: positive for the way every cap is
+// wound.
+qreal twiceSignedArea(const QPolygonF& polygon);
 
 // The line cap that draws a dash cap of the same name.
 GpLineCap lineCapForDashCap(GpDashCap cap);

@@ -133,28 +133,18 @@ std::optional<Qt::PenCapStyle> strokerCaps(const StrokeStyle& style) {
 constexpr std::uint64_t kMaxCapUnionNanoseconds = 50'000'000;
 constexpr std::size_t kMaxCapUnionCrossings = 8192;
 
-qreal signedArea(const QPolygonF& polygon) {
-    qreal twice = 0;
-    for (qsizetype i = 0; i < polygon.size(); ++i) {
-        const QPointF& a = polygon[i];
-        const QPointF& b = polygon[(i + 1) % polygon.size()];
-        twice += a.x() * b.y() - b.x() * a.y();
-    }
-    return twice / 2;
-}
-
 // The stroke and its caps as one path whose nonzero winding covers their
 // union, without a boolean: every cap figure turned the way the stroke's
 // outline turns.
 QPainterPath woundTogether(const QPainterPath& body, const QPainterPath& caps) {
     qreal bodyTurn = 0;
     for (const QPolygonF& figure : withCurvesFlattened(body).toSubpathPolygons()) {
-        bodyTurn += signedArea(figure);
+        bodyTurn += twiceSignedArea(figure);
     }
     QPainterPath out = body;
     out.setFillRule(Qt::WindingFill);
     for (QPolygonF figure : withCurvesFlattened(caps).toSubpathPolygons()) {
-        if ((signedArea(figure) < 0) != (bodyTurn < 0)) {
+        if ((twiceSignedArea(figure) < 0) != (bodyTurn < 0)) {
             std::reverse(figure.begin(), figure.end());
         }
         out.addPolygon(figure);

@@ -392,14 +392,10 @@ void Region::combine(const Region& other, GpCombineMode mode) {
         dropCaches();
         return;
     }
-    if (!infinite_ && !rects_) {
-        settle();
-    }
-    if (!infinite_ && !rects_) {
-        setOutline(combinedOutlines(std::move(outline_), other.outline(), mode));
-    } else {
-        setOutline(combinedOutlines(outline(), other.outline(), mode));
-    }
+    // Deferred unions first; settling may leave whole-unit rectangles.
+    settle();
+    RegionOutline mine = infinite_ || rects_ ? outline() : std::move(outline_);
+    setOutline(combinedOutlines(std::move(mine), other.outline(), mode));
 }
 
 std::optional<QRegion> Region::translatedRects(const QTransform& matrix) const {
@@ -439,8 +435,8 @@ void Region::transform(const QTransform& matrix) {
             pending.push_back(std::move(moved));
         }
     }
-    const RegionOutline& settled = rects_ ? RegionOutline::fromRects(*rects_) : outline_;
-    setOutline(settled.mapped(matrix, kHeldCoordinate));
+    setOutline(rects_ ? RegionOutline::fromRects(*rects_).mapped(matrix, kHeldCoordinate)
+                      : outline_.mapped(matrix, kHeldCoordinate));
     if (!pending.empty()) {
         if (rects_) {
             outline_ = RegionOutline::fromRects(*rects_);
