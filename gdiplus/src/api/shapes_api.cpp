@@ -111,13 +111,14 @@ template <typename Rect> auto rectShape(const Rect* rects, INT count) {
     };
 }
 
-auto pathShape(GpPath path) {
+// A path to fill, or to stroke (`centreLine`: its open figures stay open).
+auto pathShape(GpPath path, bool centreLine = false) {
     return [=](HandleTable& objects) -> Result<QPainterPath> {
         Result<Path*> found = objects.find<Path>(path);
         if (!found) {
             return found.error();
         }
-        return (*found)->toPainterPath();
+        return centreLine ? (*found)->toCentreLine() : (*found)->toPainterPath();
     };
 }
 
@@ -149,8 +150,10 @@ QRectF box(INT x, INT y, INT width, INT height) {
             static_cast<qreal>(height)};
 }
 
-auto lineShape = [](Points p) { return geometry::polyline(p); };
-auto bezierShape = [](Points p) { return geometry::beziers(p); };
+// Lines, Béziers, curves and arcs are open figures, even when they end where
+// they start.
+auto lineShape = [](Points p) { return geometry::openFigure(geometry::polyline(p)); };
+auto bezierShape = [](Points p) { return geometry::openFigure(geometry::beziers(p)); };
 auto polygonShape = [](Points p) { return geometry::polygon(p); };
 
 Result<void> bezierCount(INT count) {
@@ -158,8 +161,9 @@ Result<void> bezierCount(INT count) {
 }
 
 template <typename Point> auto curveShape(const Point* points, INT count, REAL tension) {
-    return pointShape(points, count, 2, requireFinite(tension),
-                      [tension](Points p) { return geometry::curve(p, tension); });
+    return pointShape(points, count, 2, requireFinite(tension), [tension](Points p) {
+        return geometry::openFigure(geometry::curve(p, tension));
+    });
 }
 
 template <typename Point>
@@ -177,9 +181,9 @@ auto curveSegmentsShape(const Point* points, INT count, INT offset, INT segments
                       allOf({requireFinite(tension),
                              inRange ? success() : invalidArgument("segments out of range")}),
                       [=](Points p) {
-                          return geometry::curveSegments(p, tension,
-                                                         static_cast<std::size_t>(offset),
-                                                         static_cast<std::size_t>(segments));
+                          return geometry::openFigure(
+                              geometry::curveSegments(p, tension, static_cast<std::size_t>(offset),
+                                                      static_cast<std::size_t>(segments)));
                       });
 }
 
@@ -300,14 +304,16 @@ GpStatus GdipDrawLinesI(GpGraphics graphics, GpPen pen, const GpPoint* points, I
 GpStatus GdipDrawArc(GpGraphics graphics, GpPen pen, REAL x, REAL y, REAL width, REAL height,
                      REAL startAngle, REAL sweepAngle) {
     return stroke(graphics, pen,
-                  fixedShape(geometry::arc(box(x, y, width, height), startAngle, sweepAngle), x, y,
-                             width, height, startAngle, sweepAngle));
+                  fixedShape(geometry::openFigure(
+                                 geometry::arc(box(x, y, width, height), startAngle, sweepAngle)),
+                             x, y, width, height, startAngle, sweepAngle));
 }
 
 GpStatus GdipDrawArcI(GpGraphics graphics, GpPen pen, INT x, INT y, INT width, INT height,
                       REAL startAngle, REAL sweepAngle) {
     return stroke(graphics, pen,
-                  fixedShape(geometry::arc(box(x, y, width, height), startAngle, sweepAngle),
+                  fixedShape(geometry::openFigure(
+                                 geometry::arc(box(x, y, width, height), startAngle, sweepAngle)),
                              startAngle, sweepAngle));
 }
 
@@ -382,7 +388,7 @@ GpStatus GdipDrawPolygonI(GpGraphics graphics, GpPen pen, const GpPoint* points,
 }
 
 GpStatus GdipDrawPath(GpGraphics graphics, GpPen pen, GpPath path) {
-    return stroke(graphics, pen, pathShape(path));
+    return stroke(graphics, pen, pathShape(path, true));
 }
 
 GpStatus GdipDrawCurve(GpGraphics graphics, GpPen pen, const GpPointF* points, INT count) {

@@ -18,18 +18,8 @@ namespace vellumark::gdiplus {
 
 namespace {
 
-// Qt's aliased rasteriser breaks ties the other way round from the library
-// (a pixel centre on a left or top edge is out), so outlines move one step
-// of its 1/64-pixel grid up and left, as shapes do.
-constexpr qreal kTieBreak = 1.0 / 64.0;
 // Beyond this, device coordinates are far off any surface.
 constexpr qreal kFarAway = 1.0e9;
-
-// How far device coordinates move onto Qt's pixel grid, where pixel centres
-// sit at x.5: half a pixel unless the surface already puts them there.
-qreal gridShift(const RenderSettings& settings) {
-    return settings.halfPixelOffset() ? 0.0 : 0.5;
-}
 
 bool finite(const QTransform& t) {
     return std::isfinite(t.m11()) && std::isfinite(t.m12()) && std::isfinite(t.m21()) &&
@@ -292,8 +282,10 @@ Result<void> drawImage(const Graphics& surface, const HandleTable& objects, Bitm
         return raster.error();
     }
     const RenderSettings& settings = surface.settings();
-    const qreal shift = gridShift(settings);
-    const qreal clipShift = shift - kTieBreak;
+    // The picture samples at pixel centres, where no tie arises; a clip's
+    // outline keeps the aliased tie-break, as for shapes (surface_drawing.cpp).
+    const qreal shift = settings.gridShift(false);
+    const qreal clipShift = settings.gridShift(true);
 
     // Whole pixels onto whole pixels: copied as they are.
     if (landsOnPixels(toDevice) && wholeRect(drawn)) {
@@ -367,7 +359,7 @@ Result<void> drawCachedBitmap(const Graphics& surface, const HandleTable& object
                         static_cast<int>(std::lround(at.y())));
     const QRect target =
         QRect(corner, cached.picture().size()) & QRect(0, 0, raster->width, raster->height);
-    const qreal clipShift = gridShift(surface.settings()) - kTieBreak;
+    const qreal clipShift = surface.settings().gridShift(true);
     return compositeOnto(*raster, surface.settings(), surface.drawingClip(), clipShift, target,
                          [&](QPainter& p) { p.drawImage(corner, cached.picture()); });
 }

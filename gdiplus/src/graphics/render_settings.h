@@ -35,6 +35,16 @@ struct RenderSettings {
         return pixelOffsetMode == PixelOffsetModeHalf ||
                pixelOffsetMode == PixelOffsetModeHighQuality;
     }
+    // How far device coordinates move onto Qt's grid, where pixel centres sit
+    // at x.5: half a pixel unless the offset mode already puts them there.
+    // Qt's aliased rasteriser also breaks ties the other way round from the
+    // library (a centre on a left or top edge is out, on a right or bottom
+    // edge in), so aliased shapes move one step of its 1/64-pixel grid up and
+    // left as well; coverage has no ties, so anti-aliased shapes stay put.
+    double gridShift(bool aliased) const {
+        constexpr double kTieBreak = 1.0 / 64.0;
+        return (halfPixelOffset() ? 0.0 : 0.5) - (aliased ? kTieBreak : 0.0);
+    }
 };
 
 } // namespace vellumark::gdiplus

@@ -39,22 +39,19 @@ Result<void> SurfaceDrawing::fillDevice(const QPainterPath& device, const Brush&
     if (!paint) {
         return paint.error();
     }
-    const qreal shift = gridShift();
+    // The brush stays where it is, so a texture keeps mapping pixel for pixel.
+    const qreal shift = graphics_->settings().gridShift(!graphics_->settings().antialiased());
     const QPainterPath shape = device.translated(shift, shift);
-    return DevicePainter(raster_, graphics_->settings(), graphics_->drawingClip(), shift)
+    return DevicePainter(raster_, graphics_->settings(), graphics_->drawingClip(), clipShift())
         .fill(shape, *paint);
 }
 
-qreal SurfaceDrawing::gridShift() const {
-    // Qt samples pixel centres at x.5; without a half-pixel offset the
-    // surface's pixel centres sit on integer coordinates, so shapes move
-    // half a pixel onto Qt's grid. Qt's aliased rasteriser also breaks ties
-    // the other way round (a centre on a left or top edge is out, on a right
-    // or bottom edge in), so shapes move one step of its 1/64-pixel grid up
-    // and left as well. The brush stays where it is, so a texture keeps
-    // mapping pixel for pixel.
-    constexpr qreal kTieBreak = 1.0 / 64.0;
-    return (graphics_->settings().halfPixelOffset() ? 0.0 : 0.5) - kTieBreak;
+qreal SurfaceDrawing::clipShift() const {
+    // A clip keeps the aliased tie-break whatever the smoothing: Qt rounds a
+    // rectangular clip to whole pixels, and with the break a pixel whose
+    // centre lies on the clip's right or bottom edge stays out, as it does
+    // for a clip held as pixel rectangles.
+    return graphics_->settings().gridShift(true);
 }
 
 Result<void> SurfaceDrawing::stroke(const QPainterPath& world, const Pen& pen) const {
@@ -86,7 +83,7 @@ Result<void> SurfaceDrawing::drawGlyphs(const std::vector<PlacedGlyphs>& glyphs,
                          hint == TextRenderingHintSingleBitPerPixelGridFit ||
                          hint == TextRenderingHintAntiAliasGridFit ||
                          hint == TextRenderingHintClearTypeGridFit;
-    const qreal shift = gridShift();
+    const qreal shift = graphics_->settings().gridShift(!antialiased);
     const QTransform toGrid = QTransform::fromTranslate(shift, shift);
     std::vector<PlacedGlyphs> placed;
     placed.reserve(glyphs.size());
@@ -111,7 +108,7 @@ Result<void> SurfaceDrawing::drawGlyphs(const std::vector<PlacedGlyphs>& glyphs,
         raster.addRect(QRectF(-1, -1, raster_.width + 2, raster_.height + 2));
         deviceClip = (device * toGrid).map(clip).intersected(raster);
     }
-    return DevicePainter(raster_, graphics_->settings(), graphics_->drawingClip(), shift)
+    return DevicePainter(raster_, graphics_->settings(), graphics_->drawingClip(), clipShift())
         .drawGlyphs(placed, *paint, deviceClip, antialiased);
 }
 
@@ -119,7 +116,7 @@ Result<void> SurfaceDrawing::clear(ARGB color) const {
     if (recorder_ != nullptr) {
         return recorder_->clear(*graphics_, color);
     }
-    return DevicePainter(raster_, graphics_->settings(), graphics_->drawingClip(), gridShift())
+    return DevicePainter(raster_, graphics_->settings(), graphics_->drawingClip(), clipShift())
         .clear(color);
 }
 

@@ -41,10 +41,9 @@ public:
                             const std::optional<QRectF>& worldClip) const;
 
 private:
+    qreal clipShift() const;
     Result<void> recordGlyphs(const std::vector<PlacedGlyphs>& glyphs, const Brush& brush,
                               const std::optional<QRectF>& worldClip) const;
-    // How far device shapes move onto Qt's pixel grid.
-    qreal gridShift() const;
 
     SurfaceDrawing(const Graphics& graphics, const RasterView& raster)
         : graphics_(&graphics), raster_(raster) {}

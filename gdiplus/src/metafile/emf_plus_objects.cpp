@@ -5,6 +5,7 @@
 #include "gdiplus/pixels/pixel_format.h"
 #include "metafile/emf_plus_bitmap.h"
 #include "metafile/metafile_format.h"
+#include "path/shape_geometry.h"
 #include "region/region_data.h"
 
 #include <cmath>
@@ -168,10 +169,20 @@ Result<QPainterPath> readPath(Bytes data) {
     }
     QPainterPath path;
     path.setFillRule((flags & kPathWinding) != 0 ? Qt::WindingFill : Qt::OddEvenFill);
+    // An open figure stays open when stroked, even where it comes back to
+    // its start.
+    bool figureOpen = false;
+    const auto endFigure = [&] {
+        if (figureOpen) {
+            geometry::keepOpenEndApart(path);
+        }
+        figureOpen = false;
+    };
     for (std::uint32_t i = 0; i < count;) {
         const std::uint8_t type = in.u8();
         switch (type & kTypeMask) {
         case kTypeStart:
+            endFigure();
             path.moveTo(points[i]);
             ++i;
             break;
@@ -191,7 +202,8 @@ Result<QPainterPath> readPath(Bytes data) {
             const std::uint8_t third = in.u8();
             path.cubicTo(points[i], points[i + 1], points[i + 2]);
             i += 3;
-            if (((second | third) & kTypeClose) != 0) {
+            figureOpen = ((second | third) & kTypeClose) == 0;
+            if (!figureOpen) {
                 path.closeSubpath();
             }
             continue;
@@ -199,10 +211,12 @@ Result<QPainterPath> readPath(Bytes data) {
         default:
             return malformed("path point type");
         }
-        if ((type & kTypeClose) != 0) {
+        figureOpen = (type & kTypeClose) == 0;
+        if (!figureOpen) {
             path.closeSubpath();
         }
     }
+    endFigure();
     return path;
 }
 

@@ -1,6 +1,7 @@
 #include "path/path.h"
 
 #include "core/qt_geometry.h"
+#include "path/shape_geometry.h"
 
 namespace vellumark::gdiplus {
 
@@ -130,6 +131,14 @@ void Path::appendFigures(const Path& other, bool connect) {
 }
 
 QPainterPath Path::toPainterPath() const {
+    return painterPath(false);
+}
+
+QPainterPath Path::toCentreLine() const {
+    return painterPath(true);
+}
+
+QPainterPath Path::painterPath(bool openEndsApart) const {
     QPainterPath out;
     out.setFillRule(fillMode_ == FillModeWinding ? Qt::WindingFill : Qt::OddEvenFill);
     for (std::size_t i = 0; i < points_.size(); ++i) {
@@ -142,8 +151,12 @@ QPainterPath Path::toPainterPath() const {
         } else {
             out.lineTo(toQt(points_[i]));
         }
+        const bool lastOfFigure =
+            i + 1 == points_.size() || (types_[i + 1] & kTypeMask) == PathPointTypeStart;
         if ((types_[i] & PathPointTypeCloseSubpath) != 0) {
             out.closeSubpath();
+        } else if (openEndsApart && lastOfFigure) {
+            geometry::keepOpenEndApart(out);
         }
     }
     return out;

@@ -53,8 +53,12 @@ public:
     void appendFigures(const Path& other, bool connect);
 
     QPainterPath toPainterPath() const;
+    // The same, for stroking: an open figure that comes back to its start
+    // is kept apart there (geometry::keepOpenEndApart), so it takes caps.
+    QPainterPath toCentreLine() const;
 
 private:
+    QPainterPath painterPath(bool openEndsApart) const;
     std::vector<GpPointF> points_;
     std::vector<std::uint8_t> types_;
     GpFillMode fillMode_;

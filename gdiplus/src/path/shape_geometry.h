@@ -13,7 +13,8 @@
 
 namespace vellumark::gdiplus::geometry {
 
-// GDI+ measures arc angles clockwise in a y-down space; Qt counter-clockwise.
+// Arc and pie angles are in degrees, clockwise in a y-down space, each the
+// angle of a ray from the centre.
 QPainterPath arc(const QRectF& bounds, REAL startAngle, REAL sweepAngle);
 QPainterPath pie(const QRectF& bounds, REAL startAngle, REAL sweepAngle);
 QPainterPath ellipse(const QRectF& bounds);
@@ -34,6 +35,14 @@ QPainterPath curve(std::span<const QPointF> points, REAL tension);
 QPainterPath curveSegments(std::span<const QPointF> points, REAL tension, std::size_t first,
                            std::size_t count);
 QPainterPath closedCurve(std::span<const QPointF> points, REAL tension);
+
+// Qt's stroker, like ours, takes a figure that comes back to its first point
+// as closed: it joins the ends and caps neither. The path's last figure,
+// which must be open, keeps its ends apart when it comes back: its last
+// point moves back along its last segment by a millionth of its coordinates'
+// size, which no drawing can show and which survives rounding to REAL.
+void keepOpenEndApart(QPainterPath& path);
+QPainterPath openFigure(QPainterPath path);
 
 // Rectangles with no area are left out, as nothing of them is drawn.
 QPainterPath rectangles(std::span<const QRectF> rects);
