@@ -69,7 +69,7 @@ TEST_F(ShapeTruthTest, ArcsStartAndEndOnTheRaysOfTheirAngles) {
             Ok);
         const std::vector<GpPointF> points = pathPoints(path);
         ASSERT_GE(points.size(), 4u);
-        const GpPointF first = rayPoint(c.box, c.start);
+        const GpPointF first = rayPoint(c.box, static_cast<double>(c.start));
         const GpPointF last =
             rayPoint(c.box, static_cast<double>(c.start) + static_cast<double>(c.sweep));
         EXPECT_NEAR(points.front().X, first.X, 1e-3);
@@ -104,8 +104,10 @@ TEST_F(ShapeTruthTest, PiesCoverThePixelsWithinTheirRays) {
         const double cy = static_cast<double>(c.box.Y) + static_cast<double>(c.box.Height) / 2.0;
         const double a = static_cast<double>(c.box.Width) / 2.0;
         const double b = static_cast<double>(c.box.Height) / 2.0;
-        const double from = std::min<double>(c.start, c.start + c.sweep);
-        const double span = std::abs(c.sweep);
+        const auto start = static_cast<double>(c.start);
+        const auto sweep = static_cast<double>(c.sweep);
+        const double from = std::min(start, start + sweep);
+        const double span = std::abs(sweep);
         int checked = 0;
         for (INT y = 0; y < canvas.height; ++y) {
             for (INT x = 0; x < canvas.width; ++x) {
@@ -134,6 +136,60 @@ TEST_F(ShapeTruthTest, PiesCoverThePixelsWithinTheirRays) {
             }
         }
         EXPECT_GT(checked, 30000);
+    }
+}
+
+// Every column a 1-pixel aliased line crosses along its major axis (away
+// from its ends, where the end rules decide) holds a pixel of it, and every
+// painted pixel lies within a pixel of the line.
+TEST_F(ShapeTruthTest, ThinAliasedLinesLeaveNoGap) {
+    std::mt19937 random(30);
+    std::uniform_real_distribution<double> coordinate(2.0, 198.0);
+    GpPen pen = 0;
+    ASSERT_EQ(GdipCreatePen1(kInk, 1, UnitWorld, &pen), Ok);
+    int gaps = 0;
+    for (int line = 0; line < 1500; ++line) {
+        // The line's ends as REALs, then widened for the arithmetic.
+        const auto real = [&] {
+            return static_cast<double>(static_cast<REAL>(coordinate(random)));
+        };
+        const double x1 = real();
+        const double y1 = real();
+        const double x2 = real();
+        const double y2 = real();
+        Canvas canvas(200, 200);
+        ASSERT_EQ(GdipDrawLine(canvas.graphics, pen, static_cast<REAL>(x1), static_cast<REAL>(y1),
+                               static_cast<REAL>(x2), static_cast<REAL>(y2)),
+                  Ok);
+        const bool wide = std::abs(x2 - x1) >= std::abs(y2 - y1);
+        const double from = wide ? std::min(x1, x2) : std::min(y1, y2);
+        const double to = wide ? std::max(x1, x2) : std::max(y1, y2);
+        for (auto major = static_cast<INT>(std::ceil(from + 1));
+             major <= static_cast<INT>(std::floor(to - 1)); ++major) {
+            bool found = false;
+            for (INT minor = 0; minor < 200 && !found; ++minor) {
+                found = (wide ? canvas.at(major, minor) : canvas.at(minor, major)) == kInk;
+            }
+            if (!found) {
+                ++gaps;
+                ADD_FAILURE() << "no pixel at " << major << " of (" << x1 << ", " << y1 << ") to ("
+                              << x2 << ", " << y2 << ")";
+            }
+        }
+        const double length = std::hypot(x2 - x1, y2 - y1);
+        for (INT y = 0; y < 200; ++y) {
+            for (INT x = 0; x < 200; ++x) {
+                if (canvas.at(x, y) != kInk) {
+                    continue;
+                }
+                const double across =
+                    std::abs((x2 - x1) * (y - y1) - (y2 - y1) * (x - x1)) / length;
+                ASSERT_LE(across, 1.0) << x << ", " << y;
+            }
+        }
+        if (gaps > 5) {
+            break;
+        }
     }
 }
 
@@ -210,6 +266,121 @@ TEST_F(ShapeTruthTest, AntiAliasedCoverageIsTheAreaInEachPixel) {
     ASSERT_EQ(GdipFillRectangle(seam.graphics, solidBrush(0xFF000000), 40, -10, 15, 30), Ok);
     for (INT x = 0; x < seam.width; ++x) {
         EXPECT_EQ(seam.at(x, 1), x >= 20 && x < 55 ? 0xFF000000u : 0u) << x;
+    }
+}
+
+double coveredArea(const Canvas& canvas) {
+    double sum = 0;
+    for (std::uint32_t pixel : canvas.pixels) {
+        sum += static_cast<double>(pixel >> 24) / 255.0;
+    }
+    return sum;
+}
+
+// Curves are flattened finely enough that a stroke's area and a fill's area
+// are the exact ones, to within what anti-aliasing rounds.
+TEST_F(ShapeTruthTest, CurvedOutlinesCoverTheirExactArea) {
+    const double pi = std::numbers::pi;
+    struct Case {
+        double radius;
+        double width;
+    };
+    for (const Case c : {Case{45, 6}, Case{20, 2}, Case{90, 12}, Case{8, 3}}) {
+        SCOPED_TRACE("radius " + std::to_string(c.radius) + ", width " + std::to_string(c.width));
+        Canvas canvas(200, 200);
+        ASSERT_EQ(GdipSetSmoothingMode(canvas.graphics, SmoothingModeAntiAlias), Ok);
+        GpPen pen = 0;
+        ASSERT_EQ(GdipCreatePen1(0xFF000000, static_cast<REAL>(c.width), UnitPixel, &pen), Ok);
+        const auto corner = static_cast<REAL>(100 - c.radius);
+        const auto diameter = static_cast<REAL>(2 * c.radius);
+        ASSERT_EQ(GdipDrawEllipse(canvas.graphics, pen, corner, corner, diameter, diameter), Ok);
+        const double outer = c.radius + c.width / 2;
+        const double inner = c.radius - c.width / 2;
+        const double ring = pi * (outer * outer - inner * inner);
+        EXPECT_NEAR(coveredArea(canvas), ring, 0.005 * ring + 2);
+        ASSERT_EQ(GdipDeletePen(pen), Ok);
+    }
+    for (const GpRectF box : {GpRectF{10, 20, 180, 70}, GpRectF{50.5F, 3.25F, 40, 190}}) {
+        Canvas canvas(200, 200);
+        ASSERT_EQ(GdipSetSmoothingMode(canvas.graphics, SmoothingModeAntiAlias), Ok);
+        ASSERT_EQ(GdipFillEllipse(canvas.graphics, solidBrush(0xFF000000), box.X, box.Y, box.Width,
+                                  box.Height),
+                  Ok);
+        const double area =
+            pi * static_cast<double>(box.Width) * static_cast<double>(box.Height) / 4;
+        EXPECT_NEAR(coveredArea(canvas), area, 0.002 * area + 2);
+    }
+}
+
+// An aliased ellipse paints every pixel whose centre is inside it and none
+// outside, but for centres within a twentieth of a pixel of the outline
+// (Qt's rasteriser holds points to 1/64 pixel, and aliased shapes move
+// by one such step to break ties the published way).
+TEST_F(ShapeTruthTest, AliasedEllipsesKeepEveryPixelTheyHold) {
+    std::mt19937 random(6);
+    std::uniform_real_distribution<double> position(-20.0, 120.0);
+    std::uniform_real_distribution<double> size(4.0, 160.0);
+    for (int i = 0; i < 60; ++i) {
+        const GpRectF box{static_cast<REAL>(position(random)), static_cast<REAL>(position(random)),
+                          static_cast<REAL>(size(random)), static_cast<REAL>(size(random))};
+        Canvas canvas(120, 120);
+        ASSERT_EQ(
+            GdipFillEllipse(canvas.graphics, solidBrush(kInk), box.X, box.Y, box.Width, box.Height),
+            Ok);
+        const double a = static_cast<double>(box.Width) / 2.0;
+        const double b = static_cast<double>(box.Height) / 2.0;
+        const double cx = static_cast<double>(box.X) + a;
+        const double cy = static_cast<double>(box.Y) + b;
+        for (INT y = 0; y < canvas.height; ++y) {
+            for (INT x = 0; x < canvas.width; ++x) {
+                const double dx = x - cx;
+                const double dy = y - cy;
+                const double f = dx * dx / (a * a) + dy * dy / (b * b) - 1;
+                const double outside = f / (2 * std::hypot(dx / (a * a), dy / (b * b)));
+                if (std::abs(outside) < 0.05) {
+                    continue;
+                }
+                ASSERT_EQ(canvas.at(x, y) == kInk, outside < 0)
+                    << x << ", " << y << " is " << outside << " outside the ellipse " << box.X
+                    << ", " << box.Y << ", " << box.Width << ", " << box.Height;
+            }
+        }
+    }
+}
+
+// Geometry far beyond the surface draws what the surface shows of it.
+TEST_F(ShapeTruthTest, FarGeometryDrawsWhatTheSurfaceShows) {
+    GpPen pen = 0;
+    ASSERT_EQ(GdipCreatePen1(kInk, 1, UnitPixel, &pen), Ok);
+    for (const double far : {1e4, 1e6, 1e9, 1e12, 1e19}) {
+        SCOPED_TRACE(far);
+        for (const GpSmoothingMode smoothing : {SmoothingModeNone, SmoothingModeAntiAlias}) {
+            Canvas disc(100, 100);
+            ASSERT_EQ(GdipSetSmoothingMode(disc.graphics, smoothing), Ok);
+            ASSERT_EQ(GdipFillEllipse(disc.graphics, solidBrush(kInk), static_cast<REAL>(50 - far),
+                                      static_cast<REAL>(50 - far), static_cast<REAL>(2 * far),
+                                      static_cast<REAL>(2 * far)),
+                      Ok);
+            EXPECT_EQ(disc.mask(kInk), std::vector<std::string>(100, std::string(100, '#')));
+
+            // A double holds a line 1e19 long only to thousands of pixels
+            // near its middle.
+            if (far > 1e12) {
+                continue;
+            }
+            Canvas diagonal(100, 100);
+            ASSERT_EQ(GdipSetSmoothingMode(diagonal.graphics, smoothing), Ok);
+            ASSERT_EQ(GdipDrawLine(diagonal.graphics, pen, static_cast<REAL>(-far),
+                                   static_cast<REAL>(-far), static_cast<REAL>(far),
+                                   static_cast<REAL>(far)),
+                      Ok);
+            for (INT x = 0; x < 100; ++x) {
+                EXPECT_NE(diagonal.at(x, x), 0u) << x;
+                if (x >= 3) {
+                    EXPECT_EQ(diagonal.at(x - 3, x), 0u) << x;
+                }
+            }
+        }
     }
 }
 

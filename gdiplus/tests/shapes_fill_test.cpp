@@ -88,12 +88,21 @@ TEST_F(ShapesFillTest, AliasedEllipsesAreSymmetricAndAntiAliasedEdgesBlend) {
         ASSERT_EQ(GdipFillEllipseI(canvas.graphics, solidBrush(kInk), 0, 0, 12, 9), Ok);
         // Without an offset the centre of symmetry (6, 4.5) sits between
         // pixel centres 0..12 and 0..9; with it, in the middle of the canvas.
+        // Centres within 1/32 pixel of the outline may differ: aliased
+        // shapes move 1/64 pixel up and left to break ties the published way.
         const INT shift = offset == PixelOffsetModeHalf ? 1 : 0;
+        const double centre = offset == PixelOffsetModeHalf ? 0.5 : 0.0;
+        const auto nearOutline = [&](INT x, INT y) {
+            const double dx = (x + centre - 6) / 6;
+            const double dy = (y + centre - 4.5) / 4.5;
+            const double f = dx * dx + dy * dy - 1;
+            return std::abs(f) / (2 * std::hypot(dx / 6, dy / 4.5)) < 1.0 / 32;
+        };
         for (INT y = 0; y < 9; ++y) {
             for (INT x = 0; x < 12; ++x) {
                 const INT mx = 12 - shift - x;
                 const INT my = 9 - shift - y;
-                if (mx < 12 && my < 9 && mx >= 0 && my >= 0) {
+                if (mx < 12 && my < 9 && mx >= 0 && my >= 0 && !nearOutline(x, y)) {
                     EXPECT_EQ(canvas.at(x, y), canvas.at(mx, my))
                         << offset << ": " << x << "," << y;
                 }

@@ -9,11 +9,25 @@
 #pragma once
 
 #include <QPainterPath>
+#include <QRectF>
 #include <cstddef>
 
 namespace vellumark::gdiplus {
 
 QPainterPath withCurvesFlattened(const QPainterPath& path);
+
+// How far, in device pixels, a painted curve's chords may stray from it:
+// under a step of Qt's 1/64-pixel grid.
+constexpr qreal kPaintedFlatness = 1.0 / 64.0;
+
+// Curves as chords within `tolerance` of them wherever they can be seen,
+// for painting: Qt's rasteriser cuts them coarsely enough that a curved
+// outline loses pixels whose centres it holds and a stroke's area comes up
+// short. A piece of a curve whose control points all lie outside `window`
+// becomes its chord, which stays outside too, so a huge curve costs pieces
+// only where it passes the window; without a finite window, a curve is cut
+// into at most 256 pieces. Paths without curves come back as they are.
+QPainterPath flattenedWithin(const QPainterPath& path, const QRectF& window, qreal tolerance);
 // How many points withCurvesFlattened gives, without building them into a
 // path.
 std::size_t flattenedPointCount(const QPainterPath& path);

@@ -1,5 +1,7 @@
 #include "graphics/device_painter.h"
 
+#include "core/curve_flattening.h"
+#include "core/window_cut.h"
 #include "graphics/painter_clip.h"
 #include "graphics/raster_painting.h"
 
@@ -13,6 +15,10 @@
 namespace vellumark::gdiplus {
 
 namespace {
+
+// How far beyond the raster painted outlines are kept: enough that no edge
+// of the cut lies where a pixel, or an anti-aliased edge of one, sees it.
+constexpr qreal kPaintedMargin = 64;
 
 void applySettings(QPainter& painter, const RenderSettings& settings) {
     painter.setRenderHint(QPainter::Antialiasing, settings.antialiased());
@@ -140,12 +146,17 @@ Result<void> DevicePainter::fill(const QPainterPath& shape, const DevicePaint& p
     if (paint.extentRect && paint.extentRect->isEmpty()) {
         return success();
     }
-    QPainterPath painted = shape;
-    QRectF bounds = shape.boundingRect();
+    // Qt's rasteriser gets fine chords and, from figures reaching far
+    // beyond the raster, only what lies near it.
+    const QRectF window =
+        QRectF(0, 0, raster_.width, raster_.height)
+            .adjusted(-kPaintedMargin, -kPaintedMargin, kPaintedMargin, kPaintedMargin);
+    QPainterPath painted = cutToWindow(flattenedWithin(shape, window, kPaintedFlatness), window);
+    QRectF bounds = painted.boundingRect();
     if (paint.extentRect) {
         bounds &= QRectF(*paint.extentRect);
     } else if (paint.extent) {
-        painted = shape.intersected(*paint.extent);
+        painted = painted.intersected(*paint.extent);
         bounds = painted.boundingRect();
     }
     const auto fillIn = [&](const QBrush& brush) {

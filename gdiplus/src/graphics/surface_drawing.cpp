@@ -60,9 +60,9 @@ Result<void> SurfaceDrawing::stroke(const QPainterPath& world, const Pen& pen) c
     }
     // Only what can land on the raster is stroked, with a margin of a pixel.
     const QRectF visible(-2, -2, raster_.width + 4.0, raster_.height + 4.0);
-    const QPainterPath outline =
-        pen.outline(world, graphics_->deviceTransform(),
-                    Graphics::pixelsPerUnit(pen.unit(), graphics_->dpiX()), visible);
+    const QPainterPath outline = pen.outline(world, graphics_->deviceTransform(),
+                                             Graphics::pixelsPerUnit(pen.unit(), graphics_->dpiX()),
+                                             visible, !graphics_->settings().antialiased());
     return fillDevice(outline, pen.brush());
 }
 
@@ -106,7 +106,10 @@ Result<void> SurfaceDrawing::drawGlyphs(const std::vector<PlacedGlyphs>& glyphs,
         // Cut to the raster first: an unlimited side is a huge number.
         QPainterPath raster;
         raster.addRect(QRectF(-1, -1, raster_.width + 2, raster_.height + 2));
-        deviceClip = (device * toGrid).map(clip).intersected(raster);
+        // A clip, so it keeps the aliased tie-break (clipShift).
+        deviceClip = (device * QTransform::fromTranslate(clipShift(), clipShift()))
+                         .map(clip)
+                         .intersected(raster);
     }
     return DevicePainter(raster_, graphics_->settings(), graphics_->drawingClip(), clipShift())
         .drawGlyphs(placed, *paint, deviceClip, antialiased);

@@ -47,7 +47,7 @@ void Pen::setDashPattern(std::vector<REAL> pattern) {
 }
 
 QPainterPath Pen::outline(const QPainterPath& world, const QTransform& device, qreal pixelsPerUnit,
-                          const std::optional<QRectF>& visible) const {
+                          const std::optional<QRectF>& visible, bool aliased) const {
     StrokeStyle style;
     style.startCap = startCap;
     style.endCap = endCap;
@@ -65,7 +65,8 @@ QPainterPath Pen::outline(const QPainterPath& world, const QTransform& device, q
     const bool inWorld = unit_ == UnitWorld;
     const auto width = static_cast<qreal>(width_);
     const qreal deviceWidth = inWorld ? width * scale : width * pixelsPerUnit;
-    if (inWorld && deviceWidth >= 1.0) {
+    const bool hairline = aliased && !(deviceWidth > 1.0);
+    if (inWorld && !hairline && deviceWidth >= 1.0) {
         style.width = width;
         style.pixelsPerUnit = scale;
         bool invertible = false;
@@ -76,6 +77,7 @@ QPainterPath Pen::outline(const QPainterPath& world, const QTransform& device, q
         return device.map(strokeOutline(world, style));
     }
     style.width = std::max<qreal>(deviceWidth, 1.0);
+    style.hairline = hairline;
     style.visible = visible;
     return strokeOutline(device.map(world), style);
 }

@@ -57,9 +57,12 @@ public:
     // world coordinates to pixels; `pixelsPerUnit` converts the pen's unit
     // when it is not the world unit. Strokes are never thinner than one
     // pixel, so a thin pen still draws a connected line. Dashes wholly
-    // outside `visible` (device pixels, when given) are left out.
+    // outside `visible` (device pixels, when given) are left out. An
+    // `aliased` stroke a pixel wide or thinner is a hairline
+    // (StrokeStyle::hairline).
     QPainterPath outline(const QPainterPath& world, const QTransform& device, qreal pixelsPerUnit,
-                         const std::optional<QRectF>& visible = std::nullopt) const;
+                         const std::optional<QRectF>& visible = std::nullopt,
+                         bool aliased = false) const;
 
 private:
     std::unique_ptr<Brush> brush_;

@@ -12,6 +12,7 @@
 #include <numeric>
 #include <optional>
 #include <span>
+#include <utility>
 
 namespace vellumark::gdiplus {
 
@@ -153,9 +154,43 @@ QPainterPath woundTogether(const QPainterPath& body, const QPainterPath& caps) {
     return out;
 }
 
+// The lines as hairlines (StrokeStyle::hairline): parallelograms whose ends
+// follow the minor axis, all wound the same way so that where they overlap
+// the winding fill keeps them.
+QPainterPath hairlines(const QPainterPath& lines) {
+    QPainterPath out;
+    out.setFillRule(Qt::WindingFill);
+    for (const QPolygonF& line : lines.toSubpathPolygons()) {
+        for (qsizetype i = 1; i < line.size(); ++i) {
+            QPointF from = line[i - 1];
+            QPointF to = line[i];
+            const QPointF along = to - from;
+            const bool wide = std::abs(along.x()) >= std::abs(along.y());
+            if (wide ? from.x() > to.x() : from.y() > to.y()) {
+                std::swap(from, to);
+            }
+            const QPointF half = wide ? QPointF(0, 0.5) : QPointF(0.5, 0);
+            QPolygonF band{from - half, to - half, to + half, from + half};
+            if (!wide) {
+                std::reverse(band.begin(), band.end());
+            }
+            out.addPolygon(band);
+            out.closeSubpath();
+        }
+    }
+    return out;
+}
+
 QPainterPath strokeParts(const StrokeParts& parts, qreal width, const StrokeStyle& style) {
+    if (style.hairline) {
+        const QPainterPath body = hairlines(parts.lines);
+        return parts.caps.isEmpty() ? body : woundTogether(body, parts.caps);
+    }
     QPainterPathStroker stroker;
     stroker.setWidth(width);
+    // Qt offsets curves by approximations within this of the true offset;
+    // its default of a quarter unit left a curved stroke a few percent thin.
+    stroker.setCurveThreshold(kPaintedFlatness / style.pixelsPerUnit);
     stroker.setCapStyle(strokerCaps(style).value_or(Qt::FlatCap));
     stroker.setJoinStyle(qtJoin(style.join));
     stroker.setMiterLimit(style.miterLimit);
@@ -210,6 +245,9 @@ QPainterPath strokeOutline(const QPainterPath& centreLine, const StrokeStyle& st
     if (style.visible) {
         window = style.visible->adjusted(-reach, -reach, reach, reach);
     }
+    // Dashes are cut along fine chords of curves, as painting draws them.
+    const qreal flatness = kPaintedFlatness / style.pixelsPerUnit;
+    const QRectF seen = window.value_or(QRectF(QPointF(-qInf(), -qInf()), QPointF(qInf(), qInf())));
     for (const QPainterPath& figure : figuresOf(centreLine)) {
         const QPolygonF points = controlPolygon(figure);
         const bool closed = isClosed(points);
@@ -217,24 +255,41 @@ QPainterPath strokeOutline(const QPainterPath& centreLine, const StrokeStyle& st
         if (&parts == &inset) {
             insetArea.addPath(figure);
         }
-        if (pattern.empty()) {
+        const bool solid = pattern.empty();
+        const auto strokeWhole = [&] {
             parts.lines.addPath(figure);
             if (!closed && ownCaps) {
                 capEnds(points, style.startCap, style.endCap, width, parts);
             }
+        };
+        if (solid && (!window || window->contains(figure.controlPointRect()))) {
+            strokeWhole();
             continue;
         }
+        // A solid line reaching beyond the window is cut where it leaves it,
+        // as one endless dash: Qt's stroker loses lines whose ends lie 1e12
+        // away, and the cut ends lie beyond the reach of anything they draw.
+        const qreal endless = qInf();
+        const std::span<const qreal> walked =
+            solid ? std::span<const qreal>(&endless, 1) : std::span<const qreal>(pattern);
         const std::size_t first = dashes.size();
-        const QList<QPolygonF> flattened = figure.toSubpathPolygons();
+        const QList<QPolygonF> flattened =
+            flattenedWithin(figure, seen, flatness).toSubpathPolygons();
         if (flattened.isEmpty()) {
             continue;
         }
-        if (!cutDashes(flattened.front(), pattern, style.dashOffset * width, dashes, window)) {
+        if (!cutDashes(flattened.front(), walked, style.dashOffset * width, dashes, window)) {
+            dashes.resize(first);
+            if (solid) {
+                strokeWhole(); // in and out of the window too often to cut
+                continue;
+            }
             // Too fine to see: the dashes run together into a solid line.
-            StrokeStyle solid = style;
-            solid.dashPattern.clear();
-            return strokeOutline(centreLine, solid);
+            StrokeStyle whole = style;
+            whole.dashPattern.clear();
+            return strokeOutline(centreLine, whole);
         }
+        const GpLineCap cutCap = solid ? LineCapFlat : dashCap;
         for (std::size_t i = first; i < dashes.size(); ++i) {
             const Dash& dash = dashes[i];
             QPainterPath line;
@@ -243,8 +298,8 @@ QPainterPath strokeOutline(const QPainterPath& centreLine, const StrokeStyle& st
             if (!ownCaps) {
                 continue;
             }
-            capEnds(dash.line, dash.startsFigure && !closed ? style.startCap : dashCap,
-                    dash.endsFigure && !closed ? style.endCap : dashCap, width, parts);
+            capEnds(dash.line, dash.startsFigure && !closed ? style.startCap : cutCap,
+                    dash.endsFigure && !closed ? style.endCap : cutCap, width, parts);
         }
     }
 

@@ -38,6 +38,12 @@ struct StrokeStyle {
     // Device pixels per unit of the centre line: a dash pattern whose
     // period is under a pixel cannot be told from a solid line.
     qreal pixelsPerUnit = 1;
+    // An aliased line one device pixel wide: each segment is drawn as a
+    // parallelogram one pixel tall (or wide, along a mostly vertical one)
+    // instead of by the stroker, so the line holds exactly one pixel in
+    // every column (or row) it crosses along its major axis. A stroker's
+    // outline, rounded to Qt's 1/64-pixel grid, could miss one.
+    bool hairline = false;
 };
 
 QPainterPath strokeOutline(const QPainterPath& centreLine, const StrokeStyle& style);
