@@ -133,12 +133,28 @@ std::unique_ptr<Pen> penFrom(const GdiPen& p) {
     if (style >= kPenDash && style <= kPenDashDotDot) {
         pen->setDashStyle(static_cast<GpDashStyle>(style));
     }
+    // A user style's lengths are in the pen's units; the pattern counts in
+    // widths. Lengths of zero have no dash to draw and leave the line solid.
+    const bool userDashes = style == kPenUserStyle && !p.styleEntries.empty() &&
+                            std::none_of(p.styleEntries.begin(), p.styleEntries.end(),
+                                         [](std::uint32_t length) { return length == 0; });
+    if (userDashes) {
+        const auto width = static_cast<REAL>(std::max(p.width, 1));
+        std::vector<REAL> pattern;
+        for (const std::uint32_t length : p.styleEntries) {
+            pattern.push_back(static_cast<REAL>(length) / width);
+        }
+        pen->setDashPattern(std::move(pattern));
+    }
     if (p.width > 1) {
         // Wide pens have the caps and joins their style names; round unless
         // it says otherwise.
         const std::uint32_t cap = p.style & kPenEndCapMask;
         pen->startCap = pen->endCap =
             cap == 0x100 ? LineCapSquare : (cap == 0x200 ? LineCapFlat : LineCapRound);
+        // Every dash of a geometric pen takes the pen's caps; a square one
+        // has no dash cap of its own and is drawn flat.
+        pen->dashCap = pen->startCap == LineCapRound ? DashCapRound : DashCapFlat;
         const std::uint32_t join = p.style & kPenJoinMask;
         pen->lineJoin =
             join == 0x1000 ? LineJoinBevel : (join == 0x2000 ? LineJoinMiter : LineJoinRound);
@@ -152,6 +168,33 @@ qreal ellipseAngle(const QRectF& box, const QPointF& p) {
     const QPointF c = box.center();
     return std::atan2(-(p.y() - c.y()) / (box.height() / 2), (p.x() - c.x()) / (box.width() / 2)) *
            180 / std::numbers::pi;
+}
+
+// Appends `piece`, which starts at the current position, to the figure
+// open there: a path bracket's LINETO, POLYLINETO, POLYBEZIERTO, ARCTO and
+// ANGLEARC records build one figure between them (Inkscape writes every
+// rectangle, circle and glyph so). After a closed figure, or when the
+// position moved, the piece starts a figure of its own.
+void continueFigure(QPainterPath& path, const QPainterPath& piece) {
+    const int count = piece.elementCount();
+    if (count == 0) {
+        return;
+    }
+    const QPointF start = piece.elementAt(0);
+    if (path.elementCount() == 0 || path.currentPosition() != start) {
+        path.moveTo(start);
+    }
+    for (int i = 1; i < count; ++i) {
+        const QPainterPath::Element e = piece.elementAt(i);
+        if (e.isMoveTo()) {
+            path.moveTo(e);
+        } else if (e.isCurveTo() && i + 2 < count) {
+            path.cubicTo(e, piece.elementAt(i + 1), piece.elementAt(i + 2));
+            i += 2;
+        } else {
+            path.lineTo(e);
+        }
+    }
 }
 
 QPainterPath arcPath(ArcShape shape, const QRectF& given, const QPointF& start,
@@ -172,7 +215,7 @@ QPainterPath arcPath(ArcShape shape, const QRectF& given, const QPointF& start,
         path.arcMoveTo(box, from);
     }
     path.arcTo(box, from, sweep);
-    if (shape != ArcShape::Arc) {
+    if (shape == ArcShape::Chord || shape == ArcShape::Pie) {
         path.closeSubpath();
     }
     return path;
@@ -217,8 +260,13 @@ Qt::FillRule ClassicCanvas::fillRule() const {
     return dc_.state().polyFillMode == kFillWinding ? Qt::WindingFill : Qt::OddEvenFill;
 }
 
-Result<void> ClassicCanvas::draw(const QPainterPath& given, bool fill, bool stroke) {
+Result<void> ClassicCanvas::draw(const QPainterPath& given, bool fill, bool stroke,
+                                 bool fromPosition) {
     GdiState& state = dc_.state();
+    if (state.buildingPath && fromPosition) {
+        continueFigure(state.path, given);
+        return success();
+    }
     if (state.buildingPath) {
         state.path.addPath(given);
         return success();
@@ -269,6 +317,18 @@ Result<void> ClassicCanvas::ellipse(const QRectF& box) {
 
 Result<void> ClassicCanvas::arc(ArcShape shape, const QRectF& box, const QPointF& start,
                                 const QPointF& end) {
+    if (shape == ArcShape::ArcTo) {
+        const QPainterPath curve = arcPath(shape, box, start, end);
+        if (curve.isEmpty()) {
+            return success();
+        }
+        QPainterPath piece;
+        piece.moveTo(dc_.state().position);
+        piece.lineTo(curve.elementAt(0));
+        continueFigure(piece, curve);
+        dc_.state().position = curve.currentPosition();
+        return draw(piece, false, true, true);
+    }
     const bool closed = shape != ArcShape::Arc;
     return draw(arcPath(shape, box, start, end), closed, true);
 }
@@ -283,7 +343,7 @@ Result<void> ClassicCanvas::angleArc(const QPointF& center, qreal radius, qreal 
     shape.arcTo(QRectF(center.x() - radius, center.y() - radius, 2 * radius, 2 * radius),
                 startDegrees, std::clamp(sweepDegrees, -360.0, 360.0));
     dc_.state().position = shape.currentPosition();
-    return draw(shape, false, true);
+    return draw(shape, false, true, true);
 }
 
 Result<void> ClassicCanvas::polygon(const QPolygonF& points) {
@@ -331,7 +391,7 @@ Result<void> ClassicCanvas::polyBezier(const QPolygonF& points, bool fromCurrent
     if (fromCurrent) {
         dc_.state().position = shape.currentPosition();
     }
-    return draw(shape, false, true);
+    return draw(shape, false, true, fromCurrent);
 }
 
 Result<void> ClassicCanvas::polylineTo(const QPolygonF& points) {
@@ -341,7 +401,7 @@ Result<void> ClassicCanvas::polylineTo(const QPolygonF& points) {
         shape.lineTo(p);
     }
     dc_.state().position = shape.currentPosition();
-    return draw(shape, false, true);
+    return draw(shape, false, true, true);
 }
 
 void ClassicCanvas::moveTo(const QPointF& to) {

@@ -32,7 +32,9 @@ class Graphics;
 
 namespace vellumark::gdiplus::metafile {
 
-enum class ArcShape { Arc, Chord, Pie };
+// ArcTo draws a line from the current position to the arc's start, then
+// the arc, and moves the position to its end.
+enum class ArcShape { Arc, ArcTo, Chord, Pie };
 
 // Published ternary raster operations the canvas tells apart.
 inline constexpr std::uint32_t kRopSourceCopy = 0x00CC0020;
@@ -107,7 +109,9 @@ public:
 private:
     // Fills and strokes a logical shape with the selected brush and pen, or
     // adds it to the path being built.
-    Result<void> draw(const QPainterPath& shape, bool fill, bool stroke);
+    // `fromPosition`: the shape starts at the current position and, inside
+    // a path bracket, goes on with the figure there instead of starting one.
+    Result<void> draw(const QPainterPath& shape, bool fill, bool stroke, bool fromPosition = false);
     Result<void> fillWith(const QPainterPath& shape, std::uint32_t argb);
     // Combines a device-pixel area into the clip.
     Result<void> clipWith(const Region& device, std::uint32_t mode);

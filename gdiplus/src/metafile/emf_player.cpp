@@ -283,17 +283,28 @@ Result<void> EmfPlayer::play(std::uint32_t type, Bytes data) {
         if (!need(20)) {
             return malformedRecord("pen record");
         }
-        return table_.put(u32At(data, 0), GdiPen{u32At(data, 4), i32At(data, 8), u32At(data, 16)});
-    case kExtCreatePen:
+        return table_.put(u32At(data, 0),
+                          GdiPen{u32At(data, 4), i32At(data, 8), u32At(data, 16), {}});
+    case kExtCreatePen: {
         // Pens of pattern brushes draw in their colour.
-        if (!need(40)) {
+        if (!need(44)) {
             return malformedRecord("pen record");
         }
-        return table_.put(
-            u32At(data, 0),
-            GdiPen{u32At(data, 20),
+        GdiPen pen{u32At(data, 20),
                    static_cast<std::int32_t>(std::min<std::uint32_t>(u32At(data, 24), INT32_MAX)),
-                   u32At(data, 32)});
+                   u32At(data, 32),
+                   {}};
+        const std::uint32_t entries = u32At(data, 40);
+        if ((pen.style & kPenStyleMask) == kPenUserStyle) {
+            if (entries > kMaxPenStyleEntries || !need(44 + 4 * std::size_t{entries})) {
+                return malformedRecord("pen style entries");
+            }
+            for (std::uint32_t i = 0; i < entries; ++i) {
+                pen.styleEntries.push_back(u32At(data, 44 + 4 * std::size_t{i}));
+            }
+        }
+        return table_.put(u32At(data, 0), std::move(pen));
+    }
     case kCreateBrushIndirect:
         if (!need(16)) {
             return malformedRecord("brush record");
@@ -329,8 +340,10 @@ Result<void> EmfPlayer::play(std::uint32_t type, Bytes data) {
         if (!need(32)) {
             return malformedRecord("arc record");
         }
-        const ArcShape shape =
-            type == kChord ? ArcShape::Chord : (type == kPie ? ArcShape::Pie : ArcShape::Arc);
+        const ArcShape shape = type == kChord   ? ArcShape::Chord
+                               : type == kPie   ? ArcShape::Pie
+                               : type == kArcTo ? ArcShape::ArcTo
+                                                : ArcShape::Arc;
         return canvas_.arc(shape, rectAt(data, 0), pointAt(data, 16), pointAt(data, 24));
     }
     case kAngleArc:

@@ -35,9 +35,9 @@ const GdiObject* stockObject(std::uint32_t index) {
     static const GdiObject kDarkGreyBrush = solidBrush(0x404040);
     static const GdiObject kBlackBrush = solidBrush(0x000000);
     static const GdiObject kNullBrush = GdiBrush{kBrushNull, 0, 0, {}};
-    static const GdiObject kWhitePen = GdiPen{kPenSolid, 0, 0xFFFFFF};
-    static const GdiObject kBlackPen = GdiPen{kPenSolid, 0, 0x000000};
-    static const GdiObject kNullPen = GdiPen{kPenNull, 0, 0};
+    static const GdiObject kWhitePen = GdiPen{kPenSolid, 0, 0xFFFFFF, {}};
+    static const GdiObject kBlackPen = GdiPen{kPenSolid, 0, 0x000000, {}};
+    static const GdiObject kNullPen = GdiPen{kPenNull, 0, 0, {}};
     static const GdiObject kFixedFont =
         GdiFont{-13, 0, 400, false, false, false, QStringLiteral("monospace")};
     static const GdiObject kVariableFont = GdiFont{-13, 0, 400, false, false, false, QString()};

@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <variant>
+#include <vector>
 
 namespace vellumark::gdiplus::metafile {
 
@@ -30,6 +31,9 @@ inline constexpr std::uint32_t kPenDot = 2;
 inline constexpr std::uint32_t kPenDashDot = 3;
 inline constexpr std::uint32_t kPenDashDotDot = 4;
 inline constexpr std::uint32_t kPenNull = 5;
+inline constexpr std::uint32_t kPenUserStyle = 7;
+// At most this many dash and gap lengths in a user style, as GDI allows.
+inline constexpr std::uint32_t kMaxPenStyleEntries = 16;
 inline constexpr std::uint32_t kPenEndCapMask = 0x0F00;
 inline constexpr std::uint32_t kPenJoinMask = 0xF000;
 
@@ -44,6 +48,9 @@ struct GdiPen {
     // Logical units; 0 draws one device pixel wide.
     std::int32_t width = 0;
     std::uint32_t colorRef = 0;
+    // A user style's dash and gap lengths, in logical units (device pixels
+    // for a pen one pixel wide).
+    std::vector<std::uint32_t> styleEntries;
 };
 
 struct GdiBrush {

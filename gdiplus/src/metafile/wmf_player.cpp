@@ -215,7 +215,7 @@ Result<void> WmfPlayer::play(std::uint16_t function, Bytes data) {
         if (!need(5)) {
             return malformedRecord("pen record");
         }
-        return table_.putFirstFree(GdiPen{u16At(data, 0), i16At(data, 2), u32At(data, 6)});
+        return table_.putFirstFree(GdiPen{u16At(data, 0), i16At(data, 2), u32At(data, 6), {}});
     case kCreateBrushIndirect:
         if (!need(4)) {
             return malformedRecord("brush record");
