@@ -660,6 +660,25 @@ TEST_F(Metafiles, RecordingSurfacesAreOneEachAndOnlyForRecordings) {
               InvalidParameter);
 }
 
+// A recording that could never be saved says so when it starts, before any
+// drawing call reports Ok, and leaves no file behind.
+TEST_F(Metafiles, RecordingToAFileThatCannotBeWrittenIsRefusedAtTheStart) {
+    const GpRectF frame{0, 0, 1, 1};
+    const std::filesystem::path folder = tempPath("not a folder for recordings");
+    std::filesystem::create_directories(folder);
+    for (const std::filesystem::path& path : {folder / "missing" / "x.emf", folder}) {
+        SCOPED_TRACE(path.string());
+        const std::u16string name = wideName(path);
+        GpMetafile recorded = 1;
+        EXPECT_EQ(GdipRecordMetafileFileName(wide(name), 0, EmfTypeEmfPlusDual, &frame,
+                                             MetafileFrameUnitInch, nullptr, &recorded),
+                  AccessDenied);
+        EXPECT_EQ(recorded, 0u);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(Metafiles, RecordingsToFilesAndStreamsLoadBackTheSame) {
     const std::filesystem::path path = tempPath("recorded.emf");
     const std::u16string name = wideName(path);
@@ -770,6 +789,21 @@ TEST_F(Metafiles, GdiMetafileHandlesCarryTheBytesBothWays) {
     EXPECT_EQ(copy, std::vector<BYTE>(emf.begin(), emf.end()));
     MetafileHeader header{};
     EXPECT_EQ(GdipGetMetafileHeaderFromMetafile(spent, &header), ObjectBusy);
+    // As an argument too: drawing, enumerating, thumbnails and textures
+    // refuse it, and nothing is drawn.
+    Canvas canvas(8, 8);
+    EXPECT_EQ(GdipDrawImageRectI(canvas.graphics, spent, 0, 0, 8, 8), ObjectBusy);
+    const GpRectF whole{0, 0, 8, 8};
+    EXPECT_EQ(GdipEnumerateMetafileDestRect(
+                  canvas.graphics, spent, &whole,
+                  [](EmfPlusRecordType, UINT, UINT, const BYTE*, void*) -> BOOL { return 1; },
+                  nullptr, 0),
+              ObjectBusy);
+    EXPECT_EQ(canvas.pixels, std::vector<std::uint32_t>(64, 0u));
+    GpImage thumbnail = 0;
+    EXPECT_EQ(GdipGetImageThumbnail(spent, 4, 4, &thumbnail, nullptr, nullptr), ObjectBusy);
+    GpTexture texture = 0;
+    EXPECT_EQ(GdipCreateTexture(spent, WrapModeTile, &texture), ObjectBusy);
     EXPECT_EQ(GdipDisposeImage(spent), Ok);
     EXPECT_EQ(GdiplusGdiDeleteEnhMetaFile(handedOut), 1);
 

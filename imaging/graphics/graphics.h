@@ -413,6 +413,67 @@ public:
                                    const ImagingObject& attributes) {
         return EnumerateMetafileDestRect(metafile, destination, callback, nullptr, attributes);
     }
+    template <typename Destination>
+    bool EnumerateMetafileDestPointsI(const ImagingObject& metafile, Destination& destination,
+                                      EnumerateMetafileProc callback,
+                                      const ImagingObject& attributes) {
+        return EnumerateMetafileDestPointsI(metafile, RecordArray<GpPoint>(destination), callback,
+                                            nullptr, attributes);
+    }
+    bool EnumerateMetafileDestPointI(const ImagingObject& metafile, const GpPoint& destination,
+                                     EnumerateMetafileProc callback,
+                                     const ImagingObject& attributes) {
+        return EnumerateMetafileDestPointI(metafile, destination, callback, nullptr, attributes);
+    }
+    bool EnumerateMetafileDestRectI(const ImagingObject& metafile, const GpRect& destination,
+                                    EnumerateMetafileProc callback,
+                                    const ImagingObject& attributes) {
+        return EnumerateMetafileDestRectI(metafile, destination, callback, nullptr, attributes);
+    }
+    bool EnumerateMetafileSrcRectDestPoint(const ImagingObject& metafile,
+                                           const GpPointF& destination, const GpRectF& source,
+                                           GpUnit srcUnit, EnumerateMetafileProc callback,
+                                           const ImagingObject& attributes) {
+        return EnumerateMetafileSrcRectDestPoint(metafile, destination, source, srcUnit, callback,
+                                                 nullptr, attributes);
+    }
+    bool EnumerateMetafileSrcRectDestPointI(const ImagingObject& metafile,
+                                            const GpPoint& destination, const GpRect& source,
+                                            GpUnit srcUnit, EnumerateMetafileProc callback,
+                                            const ImagingObject& attributes) {
+        return EnumerateMetafileSrcRectDestPointI(metafile, destination, source, srcUnit, callback,
+                                                  nullptr, attributes);
+    }
+    template <typename Destination>
+    bool EnumerateMetafileSrcRectDestPoints(const ImagingObject& metafile, Destination& destination,
+                                            const GpRectF& source, GpUnit srcUnit,
+                                            EnumerateMetafileProc callback,
+                                            const ImagingObject& attributes) {
+        return EnumerateMetafileSrcRectDestPoints(metafile, RecordArray<GpPointF>(destination),
+                                                  source, srcUnit, callback, nullptr, attributes);
+    }
+    template <typename Destination>
+    bool EnumerateMetafileSrcRectDestPointsI(const ImagingObject& metafile,
+                                             Destination& destination, const GpRect& source,
+                                             GpUnit srcUnit, EnumerateMetafileProc callback,
+                                             const ImagingObject& attributes) {
+        return EnumerateMetafileSrcRectDestPointsI(metafile, RecordArray<GpPoint>(destination),
+                                                   source, srcUnit, callback, nullptr, attributes);
+    }
+    bool EnumerateMetafileSrcRectDestRect(const ImagingObject& metafile, const GpRectF& destination,
+                                          const GpRectF& source, GpUnit srcUnit,
+                                          EnumerateMetafileProc callback,
+                                          const ImagingObject& attributes) {
+        return EnumerateMetafileSrcRectDestRect(metafile, destination, source, srcUnit, callback,
+                                                nullptr, attributes);
+    }
+    bool EnumerateMetafileSrcRectDestRectI(const ImagingObject& metafile, const GpRect& destination,
+                                           const GpRect& source, GpUnit srcUnit,
+                                           EnumerateMetafileProc callback,
+                                           const ImagingObject& attributes) {
+        return EnumerateMetafileSrcRectDestRectI(metafile, destination, source, srcUnit, callback,
+                                                 nullptr, attributes);
+    }
 
     // Clip (graphics_clip.cpp). Combine modes pass unchanged; left out,
     // the new area replaces the clip. Regions and paths are any objects

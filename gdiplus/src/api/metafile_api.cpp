@@ -166,9 +166,12 @@ template <typename Rect>
 GpStatus recordToFile(const WCHAR* fileName, HDC referenceHdc, EmfType type, const Rect* frameRect,
                       MetafileFrameUnit frameUnit, const WCHAR* description, GpMetafile* metafile) {
     Result<Destination> to = toFile(fileName);
-    if (!to) {
+    // A file that cannot be written is refused now, not when the recording
+    // ends after every drawing call said Ok.
+    Result<void> writable = to ? gp::checkWritable(to->fileName) : to.error();
+    if (!writable) {
         clearOutput(metafile);
-        return guarded([&](HandleTable&) -> Result<void> { return to.error(); });
+        return guarded([&](HandleTable&) -> Result<void> { return writable; });
     }
     return record(*to, referenceHdc, type, frameRect, frameUnit, description, metafile);
 }

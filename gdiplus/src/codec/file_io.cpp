@@ -194,6 +194,20 @@ private:
 
 } // namespace
 
+Result<void> checkWritable(const std::string& path) {
+    const std::string target = replacedFile(path);
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(target, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        return Error{AccessDenied, "not a regular file"};
+    }
+    Result<TemporaryFile> probe = TemporaryFile::createBeside(target);
+    if (!probe) {
+        return probe.error();
+    }
+    return success();
+}
+
 Result<void> writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
     const std::string target = replacedFile(path);
     struct stat old {};

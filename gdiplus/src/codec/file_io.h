@@ -39,6 +39,12 @@ Result<std::vector<std::uint8_t>> readWholeFile(const std::string& path);
 // regular file; Win32Error when writing, flushing or renaming fails.
 Result<void> writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
+// Whether writeWholeFile could write `path` now: the folder takes a new
+// file (one is made and removed again) and the name is no directory or
+// other non-regular file. Nothing at `path` changes. The same statuses as
+// writeWholeFile.
+Result<void> checkWritable(const std::string& path);
+
 // The seam tests use to make the disk fail part-way: writeWholeFile sends
 // its bytes through this function, POSIX write() unless replaced. Returns
 // the function it replaces; nullptr restores write().

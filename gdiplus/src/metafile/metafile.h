@@ -40,6 +40,15 @@ public:
     ObjectKind kind() const override { return kKind; }
     // Spent once its bytes went to a GDI handle (GdipGetHemfFromMetafile).
     bool busy() const override { return handedOff; }
+    // ObjectBusy once spent, for calls that reach the metafile as an
+    // argument (drawing, enumeration, thumbnails, textures): only disposal
+    // still takes it.
+    Result<void> refuseIfSpent() const {
+        if (handedOff) {
+            return Error{ObjectBusy, "the metafile's bytes belong to a GDI handle"};
+        }
+        return success();
+    }
     ImageType imageType() const override { return ImageTypeMetafile; }
     std::unique_ptr<Image> cloneImage() const override;
     std::uint32_t width() const override;

@@ -67,6 +67,9 @@ Result<void> enumerateMetafile(HandleTable& objects, GpGraphics surface, GpMetaf
     if (!found) {
         return found.error();
     }
+    if (Result<void> free = (*found)->refuseIfSpent(); !free) {
+        return free;
+    }
     if (Result<Graphics*> target = objects.find<Graphics>(surface); !target) {
         return target.error();
     }
@@ -105,6 +108,9 @@ Result<void> drawMetafile(HandleTable& objects, GpGraphics surface, GpMetafile m
     Result<Metafile*> found = objects.find<Metafile>(metafile);
     if (!found) {
         return found.error();
+    }
+    if (Result<void> free = (*found)->refuseIfSpent(); !free) {
+        return free;
     }
     Result<void> status = success();
     struct Context {

@@ -13,6 +13,9 @@ Result<std::unique_ptr<Bitmap>> rasterizeMetafile(HandleTable& objects, GpImage 
     if (!found) {
         return found.error();
     }
+    if (Result<void> free = (*found)->refuseIfSpent(); !free) {
+        return free.error();
+    }
     if ((*found)->recording()) {
         return Error{WrongState, "the metafile is still being recorded"};
     }

@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vellumark::imaging {
@@ -177,6 +178,80 @@ TEST_F(MetafileOperations, EveryFormReachesItsFunctionWithTheCallbackUnchanged) 
             EXPECT_EQ(seen.records, recordsInFile);
         }
         recordsInFile = seen.records;
+    }
+}
+
+TEST_F(MetafileOperations, EveryFormMayLeaveOutItsDataWhichPassesAsZero) {
+    const GpPointF point{1, 2};
+    const GpPoint pointI{1, 2};
+    std::array<GpPointF, 3> points{{{0, 0}, {8, 0}, {0, 8}}};
+    std::array<GpPoint, 3> pointsI{{{0, 0}, {8, 0}, {0, 8}}};
+    const GpRectF rect{0, 0, 8, 8};
+    const GpRect rectI{0, 0, 8, 8};
+    using Run = std::function<bool(Graphics&, Image&, Image&)>;
+    const std::vector<std::pair<std::string_view, Run>> cases = {
+        {"GdipEnumerateMetafileDestPoint",
+         [&](Graphics& g, Image& m, Image& a) {
+             return g.EnumerateMetafileDestPoint(m, point, countRecord, a);
+         }},
+        {"GdipEnumerateMetafileDestPointI",
+         [&](Graphics& g, Image& m, Image& a) {
+             return g.EnumerateMetafileDestPointI(m, pointI, countRecord, a);
+         }},
+        {"GdipEnumerateMetafileDestPoints",
+         [&](Graphics& g, Image& m, Image& a) {
+             return g.EnumerateMetafileDestPoints(m, points, countRecord, a);
+         }},
+        {"GdipEnumerateMetafileDestPointsI",
+         [&](Graphics& g, Image& m, Image& a) {
+             return g.EnumerateMetafileDestPointsI(m, pointsI, countRecord, a);
+         }},
+        {"GdipEnumerateMetafileDestRect",
+         [&](Graphics& g, Image& m, Image& a) {
+             return g.EnumerateMetafileDestRect(m, rect, countRecord, a);
+         }},
+        {"GdipEnumerateMetafileDestRectI",
+         [&](Graphics& g, Image& m, Image& a) {
+             return g.EnumerateMetafileDestRectI(m, rectI, countRecord, a);
+         }},
+        {"GdipEnumerateMetafileSrcRectDestPoint",
+         [&](Graphics& g, Image& m, Image& a) {
+             return g.EnumerateMetafileSrcRectDestPoint(m, point, rect, UnitPixel, countRecord, a);
+         }},
+        {"GdipEnumerateMetafileSrcRectDestPointI",
+         [&](Graphics& g, Image& m, Image& a) {
+             return g.EnumerateMetafileSrcRectDestPointI(m, pointI, rectI, UnitPixel, countRecord,
+                                                         a);
+         }},
+        {"GdipEnumerateMetafileSrcRectDestPoints",
+         [&](Graphics& g, Image& m, Image& a) {
+             return g.EnumerateMetafileSrcRectDestPoints(m, points, rect, UnitPixel, countRecord,
+                                                         a);
+         }},
+        {"GdipEnumerateMetafileSrcRectDestPointsI",
+         [&](Graphics& g, Image& m, Image& a) {
+             return g.EnumerateMetafileSrcRectDestPointsI(m, pointsI, rectI, UnitPixel, countRecord,
+                                                          a);
+         }},
+        {"GdipEnumerateMetafileSrcRectDestRect",
+         [&](Graphics& g, Image& m, Image& a) {
+             return g.EnumerateMetafileSrcRectDestRect(m, rect, rect, UnitPixel, countRecord, a);
+         }},
+        {"GdipEnumerateMetafileSrcRectDestRectI",
+         [&](Graphics& g, Image& m, Image& a) {
+             return g.EnumerateMetafileSrcRectDestRectI(m, rectI, rectI, UnitPixel, countRecord, a);
+         }},
+    };
+    for (const auto& [flat, run] : cases) {
+        SCOPED_TRACE(flat);
+        CallSpy spy;
+        EXPECT_TRUE(run(surface, metafile, noAttributes));
+        ASSERT_EQ(spy.Calls().size(), 1u);
+        const binding::RecordedCall& call = spy.Calls().front();
+        EXPECT_EQ(call.Name(), flat);
+        EXPECT_EQ(call.Pointer(call.arguments.size() - 3),
+                  reinterpret_cast<const void*>(&countRecord));
+        EXPECT_EQ(call.Pointer(call.arguments.size() - 2), nullptr);
     }
 }
 
