@@ -37,6 +37,18 @@ QPainterPath disc(QPointF centre, qreal radius) {
     return figure(polygon);
 }
 
+// The half of the disc beyond the end: the line's own flat end is its
+// chord, so the cap meets the line without overlapping it.
+QPainterPath halfDisc(QPointF end, QPointF along, QPointF across) {
+    constexpr int kSides = 32;
+    QPolygonF polygon;
+    for (int i = 0; i <= kSides; ++i) {
+        const qreal angle = std::numbers::pi * i / kSides;
+        polygon << end + std::cos(angle) * across + std::sin(angle) * along;
+    }
+    return figure(polygon);
+}
+
 } // namespace
 
 qreal twiceSignedArea(const QPolygonF& polygon) {
@@ -57,7 +69,7 @@ QPainterPath lineCapShape(GpLineCap cap, QPointF end, QPointF outward, qreal wid
     case LineCapSquare:
         return figure({end + across, end + across + along, end - across + along, end - across});
     case LineCapRound:
-        return disc(end, half);
+        return halfDisc(end, along, across);
     case LineCapTriangle:
         return figure({end + across, end + along, end - across});
     case LineCapSquareAnchor:
@@ -75,6 +87,11 @@ QPainterPath lineCapShape(GpLineCap cap, QPointF end, QPointF outward, qreal wid
     default:
         return {};
     }
+}
+
+bool capLiesBeyondEnd(GpLineCap cap) {
+    return cap == LineCapFlat || cap == LineCapSquare || cap == LineCapRound ||
+           cap == LineCapTriangle;
 }
 
 GpLineCap lineCapForDashCap(GpDashCap cap) {

@@ -26,6 +26,11 @@ namespace vellumark::gdiplus {
 // there and `width` the stroke's width.
 QPainterPath lineCapShape(GpLineCap cap, QPointF end, QPointF outward, qreal width);
 
+// Whether the cap lies wholly beyond the line's flat end, sharing only that
+// edge with the line (flat, square, round, triangle): such caps need no
+// union with the line to fill exactly what both cover.
+bool capLiesBeyondEnd(GpLineCap cap);
+
 // Twice the signed area of a polygon: positive for the way every cap is
 // wound.
 qreal twiceSignedArea(const QPolygonF& polygon);

@@ -200,6 +200,15 @@ QPainterPath strokeParts(const StrokeParts& parts, qreal width, const StrokeStyl
     }
     QPainterPath caps = parts.caps;
     caps.setFillRule(Qt::WindingFill); // every cap is wound the same way
+    // Caps beyond the ends only touch the lines, so winding them the way the
+    // outline turns fills the union exactly, without a boolean (which for
+    // many dashes cost seconds).
+    const bool beyondEnds =
+        capLiesBeyondEnd(style.startCap) && capLiesBeyondEnd(style.endCap) &&
+        (style.dashPattern.empty() || capLiesBeyondEnd(lineCapForDashCap(style.dashCap)));
+    if (beyondEnds) {
+        return woundTogether(body, caps);
+    }
     if (flattenedPointCount(body) + flattenedPointCount(caps) > kMaxSweptSegments) {
         return woundTogether(body, caps);
     }
