@@ -75,8 +75,8 @@ bool missesWindow(const Cubic& c, const QRectF& window) {
 // Appends points along the curve (its end last) whose chords stay within
 // `tolerance` of it where the window can see it.
 void flattenCubic(const Cubic& c, const QRectF& window, qreal tolerance, int halvings,
-                  QPainterPath& out) {
-    if (missesWindow(c, window)) {
+                  std::size_t& budget, QPainterPath& out) {
+    if (budget == 0 || missesWindow(c, window)) {
         out.lineTo(c.p3);
         return;
     }
@@ -97,11 +97,13 @@ void flattenCubic(const Cubic& c, const QRectF& window, qreal tolerance, int hal
         const QPointF ab = (a + b) / 2;
         const QPointF be = (b + e) / 2;
         const QPointF middle = (ab + be) / 2;
-        flattenCubic({c.p0, a, ab, middle}, window, tolerance, halvings - 1, out);
-        flattenCubic({middle, be, e, c.p3}, window, tolerance, halvings - 1, out);
+        flattenCubic({c.p0, a, ab, middle}, window, tolerance, halvings - 1, budget, out);
+        flattenCubic({middle, be, e, c.p3}, window, tolerance, halvings - 1, budget, out);
         return;
     }
-    const int pieces = static_cast<int>(std::clamp(uniform, qreal{1}, kMostUniformPieces));
+    const int pieces = static_cast<int>(
+        std::min(std::clamp(uniform, qreal{1}, kMostUniformPieces), static_cast<qreal>(budget)));
+    budget -= static_cast<std::size_t>(pieces);
     for (int k = 1; k < pieces; ++k) {
         out.lineTo(pointAt(c.p0, c.p1, c.p2, c.p3, static_cast<qreal>(k) / pieces));
     }
@@ -110,7 +112,8 @@ void flattenCubic(const Cubic& c, const QRectF& window, qreal tolerance, int hal
 
 } // namespace
 
-QPainterPath flattenedWithin(const QPainterPath& path, const QRectF& window, qreal tolerance) {
+QPainterPath flattenedWithin(const QPainterPath& path, const QRectF& window, qreal tolerance,
+                             std::size_t maxPoints) {
     bool curved = false;
     for (int i = 0; i < path.elementCount() && !curved; ++i) {
         curved = path.elementAt(i).isCurveTo();
@@ -123,6 +126,7 @@ QPainterPath flattenedWithin(const QPainterPath& path, const QRectF& window, qre
     // uniformly, into at most the most uniform pieces.
     const bool bounded = std::isfinite(seen.width()) && std::isfinite(seen.height());
     const int halvings = bounded ? kDeepestHalving : 0;
+    std::size_t budget = maxPoints;
     QPainterPath lines;
     lines.setFillRule(path.fillRule());
     QPointF current;
@@ -133,7 +137,7 @@ QPainterPath flattenedWithin(const QPainterPath& path, const QRectF& window, qre
         } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
             const QPointF end = path.elementAt(i + 2);
             flattenCubic({current, e, path.elementAt(i + 1), end}, seen, tolerance, halvings,
-                         lines);
+                         budget, lines);
             current = end;
             i += 2;
             continue;

@@ -26,8 +26,11 @@ constexpr qreal kPaintedFlatness = 1.0 / 64.0;
 // short. A piece of a curve whose control points all lie outside `window`
 // becomes its chord, which stays outside too, so a huge curve costs pieces
 // only where it passes the window; without a finite window, a curve is cut
-// into at most 256 pieces. Paths without curves come back as they are.
-QPainterPath flattenedWithin(const QPainterPath& path, const QRectF& window, qreal tolerance);
+// into at most 256 pieces. A path's curves add at most `maxPoints` points
+// (a window grown by the reach of a vast pen sees only that much work); past
+// them, curves become chords. Paths without curves come back as they are.
+QPainterPath flattenedWithin(const QPainterPath& path, const QRectF& window, qreal tolerance,
+                             std::size_t maxPoints = std::size_t{1} << 16);
 // How many points withCurvesFlattened gives, without building them into a
 // path.
 std::size_t flattenedPointCount(const QPainterPath& path);

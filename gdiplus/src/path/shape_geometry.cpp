@@ -20,6 +20,9 @@ qreal parameterOfRay(const QRectF& bounds, qreal degrees) {
     const qreal within = qDegreesToRadians(degrees - 360.0 * turns);
     qreal parameter = std::atan2(std::abs(bounds.width()) * std::sin(within),
                                  std::abs(bounds.height()) * std::cos(within));
+    if (std::isnan(parameter)) {
+        parameter = within; // an unbounded side: no ray to follow but the angle
+    }
     if (parameter < 0) {
         parameter += 2 * kPi;
     }
@@ -38,6 +41,9 @@ void appendArc(QPainterPath& path, const QRectF& bounds, qreal from, qreal sweep
         return centre + QPointF(a * std::cos(t), b * std::sin(t));
     };
     const auto tangentAt = [&](qreal t) { return QPointF(-a * std::sin(t), b * std::cos(t)); };
+    if (!std::isfinite(from) || !std::isfinite(sweep)) {
+        return;
+    }
     const int pieces = std::max(1, static_cast<int>(std::ceil(std::abs(sweep) / (kPi / 2) - 1e-9)));
     const qreal step = sweep / pieces;
     const qreal handle = 4.0 / 3.0 * std::tan(step / 4);

@@ -22,6 +22,15 @@ namespace {
 // end of a line.
 constexpr qreal kCapReachWidths = 4.0;
 
+// Curves reaching this far beyond what can be seen, or stroked by a pen
+// wider than this, are cut into chords before stroking (strokeOutline).
+constexpr qreal kFineCurveMarginPixels = 64;
+constexpr qreal kWidestFineCurvePenPixels = 1024;
+
+// Points a centre line's curves may become before stroking: every one may
+// take a join, and a round join is an arc of its own.
+constexpr std::size_t kMostCentreLinePoints = 4096;
+
 // The shortest dash pattern period, in device pixels, drawn as dashes.
 constexpr qreal kFinestPeriodPixels = 1.0;
 
@@ -181,16 +190,19 @@ QPainterPath hairlines(const QPainterPath& lines) {
     return out;
 }
 
-QPainterPath strokeParts(const StrokeParts& parts, qreal width, const StrokeStyle& style) {
+// `fineCurves`: Qt offsets curves to within the painted tolerance instead of
+// its default quarter unit, which left a curved stroke a few percent thin.
+QPainterPath strokeParts(const StrokeParts& parts, qreal width, const StrokeStyle& style,
+                         bool fineCurves) {
     if (style.hairline) {
         const QPainterPath body = hairlines(parts.lines);
         return parts.caps.isEmpty() ? body : woundTogether(body, parts.caps);
     }
     QPainterPathStroker stroker;
     stroker.setWidth(width);
-    // Qt offsets curves by approximations within this of the true offset;
-    // its default of a quarter unit left a curved stroke a few percent thin.
-    stroker.setCurveThreshold(kPaintedFlatness / style.pixelsPerUnit);
+    if (fineCurves) {
+        stroker.setCurveThreshold(kPaintedFlatness / style.pixelsPerUnit);
+    }
     stroker.setCapStyle(strokerCaps(style).value_or(Qt::FlatCap));
     stroker.setJoinStyle(qtJoin(style.join));
     stroker.setMiterLimit(style.miterLimit);
@@ -257,7 +269,21 @@ QPainterPath strokeOutline(const QPainterPath& centreLine, const StrokeStyle& st
     // Dashes are cut along fine chords of curves, as painting draws them.
     const qreal flatness = kPaintedFlatness / style.pixelsPerUnit;
     const QRectF seen = window.value_or(QRectF(QPointF(-qInf(), -qInf()), QPointF(qInf(), qInf())));
-    for (const QPainterPath& figure : figuresOf(centreLine)) {
+    // Curves of a size the surface shows, under a pen no wider than a
+    // surface, are offset by the stroker to the painted tolerance. Larger
+    // ones are cut into chords first, finely only near the window, so that
+    // the stroker's work stays bounded by what can be seen; inset strokes
+    // keep their curves, whose area the inset cut takes through a boolean.
+    const qreal margin = kFineCurveMarginPixels / style.pixelsPerUnit;
+    const bool fineCurves = style.visible &&
+                            width * style.pixelsPerUnit <= kWidestFineCurvePenPixels &&
+                            style.visible->adjusted(-margin, -margin, margin, margin)
+                                .contains(centreLine.controlPointRect());
+    const QPainterPath stroked =
+        fineCurves || !window || style.inset
+            ? centreLine
+            : flattenedWithin(centreLine, seen, flatness, kMostCentreLinePoints);
+    for (const QPainterPath& figure : figuresOf(stroked)) {
         const QPolygonF points = controlPolygon(figure);
         const bool closed = isClosed(points);
         StrokeParts& parts = style.inset && closed ? inset : centred;
@@ -283,7 +309,7 @@ QPainterPath strokeOutline(const QPainterPath& centreLine, const StrokeStyle& st
             solid ? std::span<const qreal>(&endless, 1) : std::span<const qreal>(pattern);
         const std::size_t first = dashes.size();
         const QList<QPolygonF> flattened =
-            flattenedWithin(figure, seen, flatness).toSubpathPolygons();
+            flattenedWithin(figure, seen, flatness, kMostCentreLinePoints).toSubpathPolygons();
         if (flattened.isEmpty()) {
             continue;
         }
@@ -312,12 +338,26 @@ QPainterPath strokeOutline(const QPainterPath& centreLine, const StrokeStyle& st
         }
     }
 
-    QPainterPath outline = strokeParts(centred, width, style);
+    QPainterPath outline = strokeParts(centred, width, style, fineCurves);
     if (inset.lines.isEmpty()) {
         return outline;
     }
-    const QPainterPath inside = strokeParts(inset, 2 * width, style).intersected(insetArea);
-    return outline.isEmpty() ? inside : outline.united(inside);
+    const QPainterPath doubled = strokeParts(inset, 2 * width, style, fineCurves);
+    // Cutting the doubled stroke to the figures' area costs a boolean; one
+    // that would cost too much (figures folded over themselves thousands of
+    // times, found by the drawing fuzz target) leaves the stroke centred.
+    std::vector<Segment> segments = segmentsOf(doubled);
+    const std::vector<Segment> areaSegments = segmentsOf(insetArea);
+    segments.insert(segments.end(), areaSegments.begin(), areaSegments.end());
+    const bool affordable =
+        flattenedPointCount(doubled) + flattenedPointCount(insetArea) <= kMaxSweptSegments &&
+        booleanWithin(segments, kMaxCapUnionNanoseconds, kMaxCapUnionCrossings);
+    const QPainterPath inside =
+        affordable ? doubled.intersected(insetArea) : strokeParts(inset, width, style, fineCurves);
+    if (outline.isEmpty()) {
+        return inside;
+    }
+    return affordable ? outline.united(inside) : woundTogether(outline, inside);
 }
 
 } // namespace vellumark::gdiplus
