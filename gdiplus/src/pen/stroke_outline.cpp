@@ -143,6 +143,18 @@ std::optional<Qt::PenCapStyle> strokerCaps(const StrokeStyle& style) {
 constexpr std::uint64_t kMaxCapUnionNanoseconds = 50'000'000;
 constexpr std::size_t kMaxCapUnionCrossings = 8192;
 
+// Whether Qt's boolean of the two paths is within the budget above: past
+// the most edges the estimate sweeps, no estimate is made.
+bool booleanAffordable(const QPainterPath& a, const QPainterPath& b) {
+    if (flattenedPointCount(a) + flattenedPointCount(b) > kMaxSweptSegments) {
+        return false;
+    }
+    std::vector<Segment> segments = segmentsOf(a);
+    const std::vector<Segment> more = segmentsOf(b);
+    segments.insert(segments.end(), more.begin(), more.end());
+    return booleanWithin(segments, kMaxCapUnionNanoseconds, kMaxCapUnionCrossings);
+}
+
 // The stroke and its caps as one path whose nonzero winding covers their
 // union, without a boolean: every cap figure turned the way the stroke's
 // outline turns.
@@ -221,16 +233,7 @@ QPainterPath strokeParts(const StrokeParts& parts, qreal width, const StrokeStyl
     if (beyondEnds) {
         return woundTogether(body, caps);
     }
-    if (flattenedPointCount(body) + flattenedPointCount(caps) > kMaxSweptSegments) {
-        return woundTogether(body, caps);
-    }
-    std::vector<Segment> segments = segmentsOf(body);
-    const std::vector<Segment> capSegments = segmentsOf(caps);
-    segments.insert(segments.end(), capSegments.begin(), capSegments.end());
-    if (!booleanWithin(segments, kMaxCapUnionNanoseconds, kMaxCapUnionCrossings)) {
-        return woundTogether(body, caps);
-    }
-    return body.united(caps);
+    return booleanAffordable(body, caps) ? body.united(caps) : woundTogether(body, caps);
 }
 
 } // namespace
@@ -346,12 +349,7 @@ QPainterPath strokeOutline(const QPainterPath& centreLine, const StrokeStyle& st
     // Cutting the doubled stroke to the figures' area costs a boolean; one
     // that would cost too much (figures folded over themselves thousands of
     // times, found by the drawing fuzz target) leaves the stroke centred.
-    std::vector<Segment> segments = segmentsOf(doubled);
-    const std::vector<Segment> areaSegments = segmentsOf(insetArea);
-    segments.insert(segments.end(), areaSegments.begin(), areaSegments.end());
-    const bool affordable =
-        flattenedPointCount(doubled) + flattenedPointCount(insetArea) <= kMaxSweptSegments &&
-        booleanWithin(segments, kMaxCapUnionNanoseconds, kMaxCapUnionCrossings);
+    const bool affordable = booleanAffordable(doubled, insetArea);
     const QPainterPath inside =
         affordable ? doubled.intersected(insetArea) : strokeParts(inset, width, style, fineCurves);
     if (outline.isEmpty()) {
