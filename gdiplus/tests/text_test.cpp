@@ -243,6 +243,92 @@ TEST_F(TextTest, TrailingSpacesTakeRoomOnlyWhenMeasured) {
     }
 }
 
+// DejaVu Sans's "J" starts its ink before its origin and "f" ends it past
+// its advance: by default a line moves and breaks so that their ink stays
+// in the rectangle; with NoFitBlackBox the advances alone count.
+TEST_F(TextTest, InkOfALinesEndsStaysInsideUnlessNoFitBlackBox) {
+    const FontFile::Bearings j = file_.bearings(U'J');
+    const FontFile::Bearings f = file_.bearings(U'f');
+    ASSERT_LT(j.left, 0);
+    ASSERT_LT(f.right, 0);
+    const GpStringFormat fitted = format(0);
+    const GpStringFormat unfitted = format(StringFormatFlagsNoFitBlackBox);
+    const GpRectF unlimited{0, 0, 0, 0};
+    const double inked = measure(u"Jf", unlimited, fitted).Width;
+    const double advanced = measure(u"Jf", unlimited, unfitted).Width;
+    EXPECT_NEAR(inked - advanced, px(static_cast<int>(-j.left - f.right)), 0.05);
+    EXPECT_NEAR(advanced, width(u"Jf") + kEm / 3, 0.05);
+
+    // A rectangle as wide as the advances (and the padding) holds the line
+    // only when its ink may overhang.
+    const GpRectF tight{0, 0, static_cast<REAL>(advanced), 100};
+    INT lines = 0;
+    measure(u"Jf", tight, fitted, nullptr, &lines);
+    EXPECT_EQ(lines, 2);
+    measure(u"Jf", tight, unfitted, nullptr, &lines);
+    EXPECT_EQ(lines, 1);
+
+    // Drawn large at the near and far edges of the rectangle: the fitted
+    // ink stays inside, and without the fit the line moves out by the
+    // overhang the font gives.
+    GpFontFamily family = 0;
+    GpFont large = 0;
+    ASSERT_EQ(GdipGetFamily(font_, &family), Ok);
+    ASSERT_EQ(GdipCreateFont(family, 100, FontStyleRegular, UnitPixel, &large), Ok);
+    const double scale = 100.0 / file_.emHeight();
+    const GpRectF rect{40, 10, 200, 140};
+    const double padding = 100.0 / 6;
+    const auto inkOf = [&](const std::u16string& text, StringAlignment align, bool overhang) {
+        const GpStringFormat chosen =
+            format(StringFormatFlagsNoClip | (overhang ? StringFormatFlagsNoFitBlackBox : 0));
+        EXPECT_EQ(GdipSetStringFormatAlign(chosen, align), Ok);
+        Canvas canvas(300, 160);
+        EXPECT_EQ(GdipGraphicsClear(canvas.graphics, kWhite), Ok);
+        const auto units = wide(text);
+        EXPECT_EQ(GdipDrawString(canvas.graphics, units.data(), -1, large, &rect, chosen,
+                                 solidBrush(kBlack)),
+                  Ok);
+        GdipDeleteStringFormat(chosen);
+        return ink(canvas);
+    };
+    const Box fittedJ = inkOf(u"J", StringAlignmentNear, false);
+    const Box overhangingJ = inkOf(u"J", StringAlignmentNear, true);
+    EXPECT_GE(fittedJ.left, static_cast<double>(rect.X) + padding - 1);
+    EXPECT_NEAR(fittedJ.left - overhangingJ.left, -j.left * scale, 1.0);
+    const Box fittedF = inkOf(u"f", StringAlignmentFar, false);
+    const Box overhangingF = inkOf(u"f", StringAlignmentFar, true);
+    EXPECT_LE(fittedF.right + 1, static_cast<double>(rect.X + rect.Width) - padding + 1);
+    EXPECT_NEAR(overhangingF.right - fittedF.right, -f.right * scale, 1.0);
+    GdipDeleteFont(large);
+}
+
+// Format controls draw nothing and take no room, unless they are to be
+// shown, when each shows as one white square.
+TEST_F(TextTest, DisplayFormatControlShowsInvisibleControls) {
+    ASSERT_NE(file_.glyph(U'\u25A1'), 0U);
+    const std::u16string text = u"a\u200Bb\u200Ec\u00ADd";
+    const GpRectF unlimited{0, 0, 0, 0};
+    const double hidden = measure(text, unlimited, typographic_).Width;
+    GpStringFormat shown = 0;
+    ASSERT_EQ(GdipCloneStringFormat(typographic_, &shown), Ok);
+    ASSERT_EQ(GdipSetStringFormatFlags(shown, StringFormatFlagsNoFitBlackBox |
+                                                  StringFormatFlagsDisplayFormatControl),
+              Ok);
+    INT fitted = 0;
+    const double visible = measure(text, unlimited, shown, &fitted).Width;
+    EXPECT_NEAR(hidden, width(u"abcd"), 0.05);
+    EXPECT_NEAR(visible, width(u"abcd\u25A1\u25A1\u25A1"), 0.05);
+    EXPECT_EQ(fitted, static_cast<INT>(text.size()));
+
+    // The square's ink lies between "a" and "b".
+    Canvas canvas(200, 40);
+    ASSERT_EQ(GdipGraphicsClear(canvas.graphics, kWhite), Ok);
+    draw(canvas, u"a\u200B", GpRectF{10, 5, 0, 0}, shown);
+    const Box square = ink(canvas);
+    ASSERT_FALSE(square.empty());
+    EXPECT_GT(square.right, 10 + width(u"a") + 1);
+}
+
 // Cuts fall between whole characters, and word trimming cuts where the
 // line breaker may break: between words, and between ideographs.
 TEST_F(TextTest, TrimmingCutsBetweenWholeCharactersAndWords) {

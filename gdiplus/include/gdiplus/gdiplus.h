@@ -1575,10 +1575,13 @@ GDIPAPI GpStatus GdipGetLogFontA(GpFont font, GpGraphics graphics, LOGFONTA* log
 GDIPAPI GpStatus GdipGetLogFontW(GpFont font, GpGraphics graphics, LOGFONTW* logfontW);
 
 /* ---- Text: string formats ---------------------------------------------------- */
-/* Two flags are accepted and change nothing in this port. NoFitBlackBox:
- * a line always makes room for the overhang of its last glyph, which Qt's
- * line breaker needs for a measured box to hold its text. DisplayFormatControl:
- * Qt draws no glyph for format controls such as U+200E. */
+/* NoFitBlackBox: lines are placed and measured by their characters'
+ * advances, so ink may reach beyond the layout rectangle; without it, the
+ * ink of a line's first and last characters stays within it.
+ * DisplayFormatControl: invisible format controls of the basic plane
+ * (Unicode category Cf: U+200B to U+200F, U+202A to U+202E, U+2060 to
+ * U+2064, U+FEFF, the soft hyphen...) are each shown as U+25A1 WHITE SQUARE;
+ * shown, they no longer steer the bidirectional order. */
 typedef INT GpStringFormatFlags;
 enum {
     StringFormatFlagsDirectionRightToLeft = 0x00000001,

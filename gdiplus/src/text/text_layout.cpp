@@ -32,6 +32,9 @@ constexpr qreal kEdgeMargin = 0.5;
 // steps of Qt's 1/64-pixel grid): a measured box comes back through a float
 // that may round down, and the box must hold the text it was measured for.
 constexpr qreal kLineSlack = 2.0 / 64.0;
+// Line breaks tried, each earlier than the last, for a line whose last
+// character's ink may pass the rectangle's edge.
+constexpr int kInkFitAttempts = 8;
 // More lines than this is no limit: no text has that many.
 constexpr qreal kUnlimitedLines = 1.0e9;
 
@@ -67,6 +70,21 @@ DisplayText displayTextOf(QStringView text, HotkeyPrefix prefix) {
     }
     display.toSource.push_back(static_cast<int>(text.size()));
     return display;
+}
+
+// With StringFormatFlagsDisplayFormatControl, each invisible format control
+// (zero-width spaces and joiners, direction marks, the soft hyphen: Unicode
+// category Cf) is shown as this glyph in its place, so that positions in
+// the text stay where they were. Shown, a control no longer steers the
+// bidirectional order.
+constexpr char16_t kShownFormatControl = u'\u25A1';
+
+void showFormatControls(QString& text) {
+    for (QChar& c : text) {
+        if (c.category() == QChar::Other_Format) {
+            c = QChar(kShownFormatControl);
+        }
+    }
 }
 
 qreal alignmentFactor(StringAlignment alignment) {
@@ -129,12 +147,21 @@ std::shared_ptr<QTextLayout> singleLine(const QString& text, const QFont& font,
 
 // Where a line's text lies along it, in layout pixels. Trailing white
 // space (at the line's end in the paragraph's direction) takes room only
-// when `keepTrailing`; Qt counts it on some lines and not on others. Ink
-// of the last character beyond its advance counts too: Qt's line breaker
-// asks for room for it, so a box without it would not hold its line.
+// when `keepTrailing`. Ink of the line's first and last characters beyond
+// their advances counts when `fitInk` (the default, without
+// StringFormatFlagsNoFitBlackBox): the line then moves so that its glyphs
+// stay within the rectangle. Qt counts trailing white space on some lines
+// and not on others, and its line breaker always asks for room for the last
+// character's ink.
 struct LineExtent {
     qreal left = 0;
     qreal width = 0;
+};
+
+struct ExtentRules {
+    bool rightToLeft = false;
+    bool keepTrailing = false;
+    bool fitInk = true;
 };
 
 // Where the glyphs of [start, end) of the line lie along it: the span of
@@ -158,6 +185,47 @@ std::optional<std::pair<qreal, qreal>> glyphSpan(const QTextLine& line, int star
     return span;
 }
 
+// Where the ink of [start, end) of the line reaches along it: the outlines
+// of the glyph whose origin lies furthest left and of the one whose advance
+// reaches furthest right (a glyph without ink counts as its advance).
+std::optional<std::pair<qreal, qreal>> inkSpan(const QTextLine& line, int start, int end) {
+    struct EndGlyph {
+        qreal at;
+        qreal origin;
+        QRawFont font;
+        quint32 glyph;
+    };
+    std::optional<EndGlyph> leftmost;
+    std::optional<EndGlyph> rightmost;
+    if (end <= start) {
+        return std::nullopt;
+    }
+    for (const QGlyphRun& run : line.glyphRuns(start, end - start)) {
+        const QList<QPointF> positions = run.positions();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(glyphs);
+        for (qsizetype g = 0; g < positions.size() && g < advances.size(); ++g) {
+            const qreal from = positions[g].x();
+            const qreal to = from + advances[g].x();
+            if (!leftmost || from < leftmost->at) {
+                leftmost = EndGlyph{from, from, run.rawFont(), glyphs[g]};
+            }
+            if (!rightmost || to > rightmost->at) {
+                rightmost = EndGlyph{to, from, run.rawFont(), glyphs[g]};
+            }
+        }
+    }
+    if (!leftmost || !rightmost) {
+        return std::nullopt;
+    }
+    const auto ink = [](const EndGlyph& glyph) {
+        const QRectF box = glyph.font.pathForGlyph(glyph.glyph).boundingRect();
+        return box.isEmpty() ? std::pair(glyph.at, glyph.at)
+                             : std::pair(glyph.origin + box.left(), glyph.origin + box.right());
+    };
+    return std::pair(ink(*leftmost).first, ink(*rightmost).second);
+}
+
 // The advance of white space, as the layout gives it: a run of plain
 // spaces (nearly always what ends a line) from the space's own advance.
 qreal whiteSpaceAdvance(const QFontMetricsF& metrics, QStringView space) {
@@ -168,7 +236,8 @@ qreal whiteSpaceAdvance(const QFontMetricsF& metrics, QStringView space) {
 }
 
 LineExtent extentOf(const QTextLine& line, const QString& text, const QFontMetricsF& metrics,
-                    bool rightToLeft, bool keepTrailing, qreal lineWidth) {
+                    const ExtentRules& rules, qreal lineWidth) {
+    const bool rightToLeft = rules.rightToLeft;
     const QRectF natural = line.naturalTextRect();
     const int start = line.textStart();
     const int end = start + line.textLength();
@@ -197,11 +266,19 @@ LineExtent extentOf(const QTextLine& line, const QString& text, const QFontMetri
         left = span ? span->first : right;
         right = span ? span->second : right;
     }
-    if (content > start) {
-        const qreal overhang = std::max(0.0, -metrics.rightBearing(text[content - 1]));
-        (rightToLeft ? left : right) += rightToLeft ? -overhang : overhang;
+    // Qt's natural width counts some of the last character's ink (its
+    // bearing rounded to a whole pixel): the glyphs' own outlines and
+    // advances say where the line's ends are.
+    if (rules.fitInk) {
+        if (const auto ink = inkSpan(line, start, content)) {
+            left = std::min(left, ink->first);
+            right = std::max(right, ink->second);
+        }
+    } else if (const auto advances = glyphSpan(line, start, content)) {
+        left = std::max(left, advances->first);
+        right = std::min(right, advances->second);
     }
-    if (keepTrailing && content < end) {
+    if (rules.keepTrailing && content < end) {
         const qreal trailing =
             whiteSpaceAdvance(metrics, QStringView(text).sliced(content, end - content));
         (rightToLeft ? left : right) += rightToLeft ? -trailing : trailing;
@@ -210,13 +287,12 @@ LineExtent extentOf(const QTextLine& line, const QString& text, const QFontMetri
 }
 
 // The extent of a layout of one unwrapped line.
-LineExtent extentOf(const QTextLayout& layout, const QFontMetricsF& metrics, bool rightToLeft,
-                    bool keepTrailing) {
+LineExtent extentOf(const QTextLayout& layout, const QFontMetricsF& metrics,
+                    const ExtentRules& rules) {
     if (layout.lineCount() == 0) {
         return {};
     }
-    return extentOf(layout.lineAt(0), layout.text(), metrics, rightToLeft, keepTrailing,
-                    kUnlimitedPixels);
+    return extentOf(layout.lineAt(0), layout.text(), metrics, rules, kUnlimitedPixels);
 }
 
 // Where a trimmed line may be cut in `text`: between whole characters
@@ -290,7 +366,8 @@ TextLayout TextLayout::lay(QStringView text, const Font& font, qreal emWorld,
                                                 : std::ceil(fit - kTolerance));
     }
     const bool rightToLeft = format.has(StringFormatFlagsDirectionRightToLeft);
-    const bool keepTrailing = format.has(StringFormatFlagsMeasureTrailingSpaces);
+    const ExtentRules rules{rightToLeft, format.has(StringFormatFlagsMeasureTrailingSpaces),
+                            !format.has(StringFormatFlagsNoFitBlackBox)};
 
     DisplayText display = displayTextOf(text, format.hotkeyPrefix);
     out.displayToSource_ = std::move(display.toSource);
@@ -306,6 +383,9 @@ TextLayout TextLayout::lay(QStringView text, const Font& font, qreal emWorld,
     }
     QString shownText = std::move(display.text);
     substituteDigits(shownText, format.digitLanguage, format.digitSubstitute);
+    if (format.has(StringFormatFlagsDisplayFormatControl)) {
+        showFormatControls(shownText);
+    }
     out.hotkeys_ = std::move(display.underlined);
     out.underline_ = (font.style() & FontStyleUnderline) != 0;
     out.strikeOut_ = (font.style() & FontStyleStrikeout) != 0;
@@ -323,6 +403,8 @@ TextLayout TextLayout::lay(QStringView text, const Font& font, qreal emWorld,
     const QFont qtFont = layoutFontFor(font, format);
     const QFontMetricsF metrics(qtFont);
     const QTextOption options = optionsFor(format, out.scale_, wrap);
+    // The most ink any character of the font puts beyond its advance.
+    const qreal inkAllowance = std::max(0.0, -metrics.minRightBearing());
 
     // Paragraphs, split at line feeds (a carriage return before one goes
     // with it), each shaped and broken into lines by Qt.
@@ -356,6 +438,27 @@ TextLayout TextLayout::lay(QStringView text, const Font& font, qreal emWorld,
                 break;
             }
             line.setLineWidth(lineWidth);
+            if (!rules.fitInk && lineWidth < kUnlimitedPixels) {
+                // Qt's breaker still asks for room for the last character's
+                // ink; without the fit, a line may take it beyond the
+                // rectangle as long as its advances stay within.
+                // Each try that ends too wide asks for a shorter line.
+                bool fits = false;
+                qreal tried = lineWidth + inkAllowance;
+                for (int attempt = 0; attempt < kInkFitAttempts && tried > lineWidth; ++attempt) {
+                    line.setLineWidth(tried);
+                    const qreal width =
+                        extentOf(line, layout->text(), metrics, rules, lineWidth).width;
+                    fits = width <= lineWidth;
+                    if (fits) {
+                        break;
+                    }
+                    tried = std::min(tried, width) - kTolerance;
+                }
+                if (!fits) {
+                    line.setLineWidth(lineWidth);
+                }
+            }
             line.setPosition(QPointF(0, 0));
             Line placed;
             placed.layout = layout;
@@ -365,8 +468,7 @@ TextLayout TextLayout::lay(QStringView text, const Font& font, qreal emWorld,
             placed.displayEnd = placed.displayStart + line.textLength();
             placed.paragraphEnd = end;
             placed.paragraphNext = next;
-            const LineExtent extent =
-                extentOf(line, layout->text(), metrics, rightToLeft, keepTrailing, lineWidth);
+            const LineExtent extent = extentOf(line, layout->text(), metrics, rules, lineWidth);
             placed.left = extent.left;
             placed.width = extent.width * out.scale_;
             laidTo = placed.displayEnd;
@@ -395,8 +497,7 @@ TextLayout TextLayout::lay(QStringView text, const Font& font, qreal emWorld,
                           std::min(line.paragraphEnd - line.displayStart, kMaxTrimmedCharacters));
         const auto fits = [&](const QString& candidate) {
             const auto shown = singleLine(candidate, qtFont, oneLine);
-            return extentOf(*shown, metrics, rightToLeft, keepTrailing).width * out.scale_ <=
-                   available + kTolerance;
+            return extentOf(*shown, metrics, rules).width * out.scale_ <= available + kTolerance;
         };
         const int restLength = static_cast<int>(rest.size());
         const std::vector<int> characters = cutPositions(rest, QTextBoundaryFinder::Grapheme);
@@ -470,7 +571,7 @@ TextLayout TextLayout::lay(QStringView text, const Font& font, qreal emWorld,
         line.tailStart = line.displayStart + tail;
         line.displayEnd =
             tail < restLength ? line.displayStart + restLength : line.displayStart + head;
-        const LineExtent extent = extentOf(*line.layout, metrics, rightToLeft, keepTrailing);
+        const LineExtent extent = extentOf(*line.layout, metrics, rules);
         line.left = extent.left;
         line.width = extent.width * out.scale_;
     }

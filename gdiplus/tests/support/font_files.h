@@ -74,6 +74,18 @@ public:
         return sum;
     }
     unsigned glyph(char32_t character) const { return FT_Get_Char_Index(face_, character); }
+    // How far a character's ink starts after its origin and ends before its
+    // advance, in design units: negative where the ink reaches beyond.
+    struct Bearings {
+        double left = 0;
+        double right = 0;
+    };
+    Bearings bearings(char32_t character) const {
+        EXPECT_EQ(FT_Load_Glyph(face_, glyph(character), FT_LOAD_NO_SCALE), 0);
+        const FT_Glyph_Metrics& m = face_->glyph->metrics;
+        return {static_cast<double>(m.horiBearingX),
+                static_cast<double>(m.horiAdvance - m.horiBearingX - m.width)};
+    }
 
 private:
     const TT_OS2* os2() const {
