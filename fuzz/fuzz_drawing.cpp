@@ -26,6 +26,10 @@
 namespace {
 
 constexpr std::size_t kMaxOperations = 48;
+// Drawing calls (shapes, text, images) among them: one may rightly take
+// tens of milliseconds under the sanitizers, so a dozen keep the per-input
+// time limit a judge of single calls rather than of their sum.
+constexpr std::size_t kMaxDrawingOperations = 12;
 constexpr std::size_t kMaxPoints = 16;
 constexpr std::size_t kMaxText = 24;
 
@@ -605,10 +609,16 @@ void imageOperation(Program& program, Objects& objects, int which) {
 }
 
 void run(Program& program, Objects& objects) {
+    std::size_t drawings = 0;
     for (std::size_t operation = 0; operation < kMaxOperations && !program.done(); ++operation) {
         const std::uint8_t opcode = program.byte();
         const int which = opcode & 0x1F;
-        switch (opcode >> 5) {
+        const int family = opcode >> 5;
+        const bool draws = family <= 1 || family >= 6;
+        if (draws && ++drawings > kMaxDrawingOperations) {
+            break;
+        }
+        switch (family) {
         case 0:
         case 1:
             shapeOperation(program, objects, which % 14);

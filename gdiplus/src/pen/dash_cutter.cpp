@@ -97,6 +97,47 @@ std::pair<qreal, qreal> visibleStretch(const QLineF& segment, qreal length,
     return {low * length, high * length};
 }
 
+// The part of `segment` inside `window`, between the distances `enter` and
+// `leave` from its start, as a line of its own: distances along it stay
+// small however far away the segment starts, so a walk along it advances
+// by every dash.
+struct VisiblePiece {
+    qreal enter;
+    qreal leave;
+    QLineF line;
+    qreal length;
+};
+
+VisiblePiece visiblePiece(const QLineF& segment, qreal length,
+                          const std::optional<QRectF>& window) {
+    const auto [enter, leave] = visibleStretch(segment, length, window);
+    const QLineF line(enter > 0 ? segment.pointAt(enter / length) : segment.p1(),
+                      leave < length ? segment.pointAt(leave / length) : segment.p2());
+    return {enter, leave, line, enter < leave ? line.length() : 0};
+}
+
+// Fewer dashes than the figure's visible stretches must hold: each whole
+// period along a straight stretch holds every dash of the pattern.
+std::size_t leastDashes(const QPolygonF& figure, std::span<const qreal> pattern,
+                        const std::optional<QRectF>& window) {
+    const qreal period = std::accumulate(pattern.begin(), pattern.end(), qreal{0});
+    const qreal dashesPerPeriod = static_cast<qreal>((pattern.size() + 1) / 2);
+    if (!(period > 0) || !std::isfinite(period)) {
+        return 0;
+    }
+    qreal least = 0;
+    for (qsizetype i = 1; i < figure.size(); ++i) {
+        const QLineF segment(figure[i - 1], figure[i]);
+        const VisiblePiece piece = visiblePiece(segment, segment.length(), window);
+        least += std::floor(piece.length / period) * dashesPerPeriod;
+        if (!(least <= static_cast<qreal>(kMaxDashes))) {
+            break;
+        }
+    }
+    return least <= static_cast<qreal>(kMaxDashes) ? static_cast<std::size_t>(least)
+                                                   : kMaxDashes + 1;
+}
+
 } // namespace
 
 bool cutDashes(const QPolygonF& figure, std::span<const qreal> pattern, qreal offset,
@@ -105,6 +146,11 @@ bool cutDashes(const QPolygonF& figure, std::span<const qreal> pattern, qreal of
         return true;
     }
     const std::size_t first = dashes.size();
+    // Known before cutting a single one (a closed figure may join its first
+    // and last dashes into one).
+    if (dashes.size() + leastDashes(figure, pattern, window) > kMaxDashes + 1) {
+        return false;
+    }
     // Every turn of the pattern costs, not only those that start a dash: a
     // pattern whose entries are all dashes (one entry) or so small beside
     // the line that the walk stops advancing turns without end otherwise.
@@ -123,23 +169,24 @@ bool cutDashes(const QPolygonF& figure, std::span<const qreal> pattern, qreal of
     for (qsizetype i = 1; i < figure.size(); ++i) {
         const QLineF segment(figure[i - 1], figure[i]);
         const qreal length = segment.length();
-        const auto [enter, leave] = visibleStretch(segment, length, window);
-        if (enter > 0) {
+        const VisiblePiece piece = visiblePiece(segment, length, window);
+        if (piece.enter > 0) {
             open = false; // the dash ended where it left the window
-            walk.skip(enter);
+            walk.skip(piece.enter);
         }
-        qreal walked = enter;
-        if (walk.at().on() && !open && walked < leave) {
-            if (!startDash(segment.pointAt(walked / length), travelled + walked == 0)) {
+        const QLineF& seen = piece.line;
+        qreal walked = 0;
+        if (walk.at().on() && !open && piece.enter < piece.leave) {
+            if (!startDash(seen.p1(), travelled == 0 && piece.enter == 0)) {
                 return false;
             }
         }
-        while (leave - walked > walk.at().left) {
+        while (piece.length - walked > walk.at().left) {
             if (--turnsLeft == 0) {
                 return false;
             }
             walked += walk.at().left;
-            const QPointF turn = segment.pointAt(walked / length);
+            const QPointF turn = seen.pointAt(walked / piece.length);
             if (walk.at().on() && walk.nextOn()) {
                 // A dash running on into the next dash has no end here.
             } else if (walk.at().on()) {
@@ -150,13 +197,13 @@ bool cutDashes(const QPolygonF& figure, std::span<const qreal> pattern, qreal of
             }
             walk.turn();
         }
-        walk.use(leave - walked);
-        if (leave < length) {
+        walk.use(piece.length - walked);
+        if (piece.leave < length) {
             if (open) {
-                dashes.back().line << segment.pointAt(leave / length);
+                dashes.back().line << seen.p2();
             }
             open = false;
-            walk.skip(length - leave);
+            walk.skip(length - piece.leave);
         } else if (open && length > 0) {
             dashes.back().line << figure[i];
         }

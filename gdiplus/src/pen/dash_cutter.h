@@ -19,7 +19,7 @@ struct Dash {
 
 // More dashes than this in one stroke cannot be told apart on a raster of
 // any size we draw; cutDashes refuses them rather than allocate without end.
-inline constexpr std::size_t kMaxDashes = 1 << 16;
+inline constexpr std::size_t kMaxDashes = 1 << 14;
 
 // The dashes of `figure` under `pattern` (dash, gap, dash, ...; every
 // length positive), the pattern starting `offset` into itself. A closed

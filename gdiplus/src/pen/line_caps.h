@@ -34,6 +34,10 @@ bool capLiesBeyondEnd(GpLineCap cap);
 // Twice the signed area of a polygon: positive for the way every cap is
 // wound.
 qreal twiceSignedArea(const QPolygonF& polygon);
+// The same for a path, each figure taken as closed, its curves integrated
+// exactly rather than flattened (a stroke's outline may hold millions of
+// curves).
+qreal twiceSignedArea(const QPainterPath& path);
 
 // The line cap that draws a dash cap of the same name.
 GpLineCap lineCapForDashCap(GpDashCap cap);

@@ -29,7 +29,7 @@ constexpr qreal kWidestFineCurvePenPixels = 1024;
 
 // Points a centre line's curves may become before stroking: every one may
 // take a join, and a round join is an arc of its own.
-constexpr std::size_t kMostCentreLinePoints = 4096;
+constexpr std::size_t kMostCentreLinePoints = 1024;
 
 // The shortest dash pattern period, in device pixels, drawn as dashes.
 constexpr qreal kFinestPeriodPixels = 1.0;
@@ -157,19 +157,14 @@ bool booleanAffordable(const QPainterPath& a, const QPainterPath& b) {
 
 // The stroke and its caps as one path whose nonzero winding covers their
 // union, without a boolean: every cap figure turned the way the stroke's
-// outline turns.
+// outline turns. Figures are reversed element by element, curves kept, so
+// the work follows the paths' size.
 QPainterPath woundTogether(const QPainterPath& body, const QPainterPath& caps) {
-    qreal bodyTurn = 0;
-    for (const QPolygonF& figure : withCurvesFlattened(body).toSubpathPolygons()) {
-        bodyTurn += twiceSignedArea(figure);
-    }
+    const bool bodyPositive = twiceSignedArea(body) >= 0;
     QPainterPath out = body;
     out.setFillRule(Qt::WindingFill);
-    for (QPolygonF figure : withCurvesFlattened(caps).toSubpathPolygons()) {
-        if ((twiceSignedArea(figure) < 0) != (bodyTurn < 0)) {
-            std::reverse(figure.begin(), figure.end());
-        }
-        out.addPolygon(figure);
+    for (const QPainterPath& figure : figuresOf(caps)) {
+        out.addPath((twiceSignedArea(figure) >= 0) == bodyPositive ? figure : figure.toReversed());
         out.closeSubpath();
     }
     return out;
@@ -355,7 +350,10 @@ QPainterPath strokeOutline(const QPainterPath& centreLine, const StrokeStyle& st
     if (outline.isEmpty()) {
         return inside;
     }
-    return affordable ? outline.united(inside) : woundTogether(outline, inside);
+    // The union has a budget of its own: the cut may have left many more
+    // edges than either side had.
+    return affordable && booleanAffordable(outline, inside) ? outline.united(inside)
+                                                            : woundTogether(outline, inside);
 }
 
 } // namespace vellumark::gdiplus
