@@ -138,15 +138,27 @@ bool booleanWithin(std::span<const Segment> segments, std::uint64_t budget,
                      [&near](const Segment& s) { return near(s.from) && near(s.to); })) {
         return false;
     }
-    const OutlineSweep sweep(segments);
-    const std::uint64_t alongAxes = kNanosecondsPerPairAlongX * sweep.pairsAlongX() +
-                                    kNanosecondsPerPairAlongY * sweep.pairsAlongY();
-    if (alongAxes > budget) {
+    const std::uint64_t edges = segments.size();
+    if (edges == 0) {
+        return true;
+    }
+    if (kNanosecondsPerEdge * edges > budget) {
         return false;
     }
+    const OutlineSweep sweep(segments);
+    const std::uint64_t fixed = kNanosecondsPerEdge * edges +
+                                kNanosecondsPerPairAlongX * sweep.pairsAlongX() +
+                                kNanosecondsPerPairAlongY * sweep.pairsAlongY();
+    if (fixed > budget) {
+        return false;
+    }
+    const std::uint64_t left = budget - fixed;
+    const std::uint64_t affordableCrossings = left / (kNanosecondsPerCrossingEdge * edges);
     return sweep
-        .measure((budget - alongAxes) / kNanosecondsPerOverlappingPair, maxCrossings,
-                 [](std::size_t, std::size_t) {})
+        .measure(
+            left / kNanosecondsPerOverlappingPair,
+            static_cast<std::size_t>(std::min<std::uint64_t>(maxCrossings, affordableCrossings)),
+            [](std::size_t, std::size_t) {})
         .withinLimits;
 }
 

@@ -33,6 +33,13 @@ namespace vellumark::gdiplus {
 inline constexpr std::uint64_t kNanosecondsPerPairAlongX = 14;
 inline constexpr std::uint64_t kNanosecondsPerPairAlongY = 4;
 inline constexpr std::uint64_t kNanosecondsPerOverlappingPair = 24;
+// And whatever the pairs: per edge (48,000 edges of disjoint squares took
+// 82 ms to unite), and per edge again for each crossing, where the clipper
+// looks over the edges anew (a dashed stroke's 4,976 edges crossing 360
+// times took 15 ms to unite with its caps, 8 ns a crossing and edge; 43,371
+// edges crossing 767 times took 2.1 s, more than 60).
+inline constexpr std::uint64_t kNanosecondsPerEdge = 1000;
+inline constexpr std::uint64_t kNanosecondsPerCrossingEdge = 8;
 
 struct Segment {
     QPointF from;

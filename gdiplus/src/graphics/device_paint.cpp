@@ -9,6 +9,9 @@ namespace vellumark::gdiplus {
 
 namespace {
 
+// Pixel coordinates a QRect may hold with room to spare.
+constexpr qreal kMostWholePixel = 1 << 30;
+
 Result<DevicePaint> texturePaint(const TextureFill& texture, const QTransform& device) {
     const QImage tile = texture.tile();
     if (tile.isNull()) {
@@ -29,7 +32,12 @@ Result<DevicePaint> texturePaint(const TextureFill& texture, const QTransform& d
         outline.addRect(picture);
         paint.extent = placement.map(outline);
         const QRectF placed = placement.mapRect(picture);
-        if (placement.type() <= QTransform::TxScale && placed == QRectF(placed.toRect())) {
+        // Whole pixels only where they fit an int: a scale of 1e22 is a
+        // placement too.
+        const QRectF wholePixels(-kMostWholePixel, -kMostWholePixel, 2 * kMostWholePixel,
+                                 2 * kMostWholePixel);
+        if (placement.type() <= QTransform::TxScale && wholePixels.contains(placed) &&
+            placed == QRectF(placed.toRect())) {
             paint.extentRect = placed.toRect();
         }
     }
