@@ -26,10 +26,11 @@
 namespace {
 
 constexpr std::size_t kMaxOperations = 48;
-// Drawing calls (shapes, text, images) among them: one may rightly take
-// tens of milliseconds under the sanitizers, so a dozen keep the per-input
-// time limit a judge of single calls rather than of their sum.
-constexpr std::size_t kMaxDrawingOperations = 12;
+// Costly calls (drawing shapes, text and images, region combines) among
+// them: one may rightly take tens of milliseconds under the sanitizers, so
+// a dozen keep the per-input time limit a judge of single calls rather
+// than of their sum.
+constexpr std::size_t kMaxCostlyOperations = 12;
 constexpr std::size_t kMaxPoints = 16;
 constexpr std::size_t kMaxText = 24;
 
@@ -609,13 +610,13 @@ void imageOperation(Program& program, Objects& objects, int which) {
 }
 
 void run(Program& program, Objects& objects) {
-    std::size_t drawings = 0;
+    std::size_t costly = 0;
     for (std::size_t operation = 0; operation < kMaxOperations && !program.done(); ++operation) {
         const std::uint8_t opcode = program.byte();
         const int which = opcode & 0x1F;
         const int family = opcode >> 5;
-        const bool draws = family <= 1 || family >= 6;
-        if (draws && ++drawings > kMaxDrawingOperations) {
+        const bool costs = family <= 1 || family >= 5;
+        if (costs && ++costly > kMaxCostlyOperations) {
             break;
         }
         switch (family) {

@@ -195,6 +195,54 @@ TEST_F(RegionTest, EqualityComparesAreasNotHowTheyWereBuilt) {
     EXPECT_TRUE(equal(infinite, infinite));
 }
 
+// Two combs of 300 teeth at right angles: each is a simple outline, but
+// together their edges cross 360,000 times, which would keep Qt's boolean
+// busy for many seconds. Such a combine is refused and leaves the region
+// as it was; a plain one still runs.
+TEST_F(RegionTest, ACombineTooCostlyToComputeIsRefused) {
+    constexpr int kTeeth = 300;
+    const auto comb = [](bool upright) {
+        // Off whole units, so that the region keeps its outline.
+        constexpr REAL kLong = 2 * kTeeth + 0.25F;
+        std::vector<GpPointF> points{{0.25F, kLong + 1}};
+        for (int i = 0; i < kTeeth; ++i) {
+            const REAL x = static_cast<REAL>(2 * i) + 0.25F;
+            points.insert(points.end(), {{x, 0.25F}, {x + 0.5F, 0.25F}, {x + 0.5F, kLong}});
+            if (i + 1 < kTeeth) {
+                points.push_back({x + 2, kLong});
+            }
+        }
+        points.push_back({2 * kTeeth - 1.25F, kLong + 1});
+        if (!upright) {
+            for (GpPointF& p : points) {
+                std::swap(p.X, p.Y);
+            }
+        }
+        GpPath path = 0;
+        EXPECT_EQ(GdipCreatePath(FillModeAlternate, &path), Ok);
+        EXPECT_EQ(GdipAddPathPolygon(path, points.data(), static_cast<INT>(points.size())), Ok);
+        return path;
+    };
+    const GpPath upright = comb(true);
+    const GpPath lying = comb(false);
+    GpRegion region = 0;
+    ASSERT_EQ(GdipCreateRegionPath(upright, &region), Ok);
+    for (const GpCombineMode mode :
+         {CombineModeIntersect, CombineModeXor, CombineModeExclude, CombineModeComplement}) {
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(GdipCombineRegionPath(region, lying, mode), OutOfMemory);
+        EXPECT_TRUE(visible(region, 0.5F, 10.5F)) << "a tooth";
+        EXPECT_FALSE(visible(region, 1.5F, 10.5F)) << "between teeth";
+    }
+    const GpRectF corner{0, 0, 4.5F, 4.5F};
+    EXPECT_EQ(GdipCombineRegionRect(region, &corner, CombineModeIntersect), Ok);
+    EXPECT_TRUE(visible(region, 0.5F, 1.5F));
+    EXPECT_FALSE(visible(region, 0.5F, 10.5F));
+    GdipDeletePath(upright);
+    GdipDeletePath(lying);
+    GdipDeleteRegion(region);
+}
+
 TEST_F(RegionTest, PathRegionsFollowTheFillModeAndRectanglesNeedArea) {
     for (GpFillMode mode : {FillModeAlternate, FillModeWinding}) {
         GpPath path = 0;

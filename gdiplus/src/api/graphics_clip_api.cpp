@@ -63,7 +63,9 @@ GpStatus combineClip(GpGraphics graphics, GpCombineMode mode, MakeArea&& makeAre
             return checked;
         }
         Region clip = surface.clip();
-        clip.combine(*area, mode);
+        if (Result<void> combined = clip.combineWithin(*area, mode); !combined) {
+            return combined;
+        }
         surface.setClip(clip);
         return success();
     });

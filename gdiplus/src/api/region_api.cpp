@@ -77,8 +77,7 @@ GpStatus combineWithRect(GpRegion region, const Rect* rect, GpCombineMode mode) 
         if (auto checked = requireCombineMode(mode); !checked) {
             return checked;
         }
-        target.combine(Region(*box), mode);
-        return success();
+        return target.combineWithin(Region(*box), mode);
     });
 }
 
@@ -94,8 +93,7 @@ GpStatus combineWithObject(GpRegion region, GpHandle source, GpCombineMode mode,
         if (auto checked = requireCombineMode(mode); !checked) {
             return checked;
         }
-        target.combine(toRegion(**other), mode);
-        return success();
+        return target.combineWithin(toRegion(**other), mode);
     });
 }
 

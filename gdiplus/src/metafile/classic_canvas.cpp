@@ -442,7 +442,9 @@ Result<void> ClassicCanvas::clipWith(const Region& device, std::uint32_t mode) {
     }
     std::optional<Region>& clip = dc_.state().clip;
     Region combined = clip.value_or(Region());
-    combined.combine(device, kModes[mode - 1]);
+    if (Result<void> done = combined.combineWithin(device, kModes[mode - 1]); !done) {
+        return done;
+    }
     clip = combined.isInfinite() ? std::nullopt : std::optional<Region>(std::move(combined));
     return success();
 }

@@ -296,7 +296,9 @@ Result<void> MetafilePlayer::clipWith(Graphics& surface, const Region& world, st
     Region device = world;
     device.transform(surface.deviceTransform());
     device.holdWithin(kFarDevice);
-    recorded_.ownClip.combine(device, mode);
+    if (Result<void> combined = recorded_.ownClip.combineWithin(device, mode); !combined) {
+        return combined;
+    }
     applyClip(surface);
     return success();
 }

@@ -1,5 +1,6 @@
 #include "region/region.h"
 
+#include "core/boolean_cost.h"
 #include "core/curve_flattening.h"
 #include "region/outline_scan.h"
 
@@ -308,6 +309,24 @@ void Region::setEmpty() {
 
 bool Region::isEmpty() const {
     return !infinite_ && (rects_ ? rects_->isEmpty() : outline_.isEmpty() && pending_.empty());
+}
+
+Result<void> Region::combineWithin(const Region& other, GpCombineMode mode) {
+    const bool deferredOrWhole = mode == CombineModeReplace || mode == CombineModeUnion ||
+                                 ((infinite_ || rects_) && (other.infinite_ || other.rects_));
+    if (!deferredOrWhole && &other != this && !isEmpty() && !other.isEmpty()) {
+        std::vector<Segment> segments = segmentsOf(outline().toPath());
+        const std::vector<Segment> theirs = segmentsOf(other.outline().toPath());
+        segments.insert(segments.end(), theirs.begin(), theirs.end());
+        // Xor takes three booleans.
+        const std::uint64_t budget =
+            mode == CombineModeXor ? kMaxCombineNanoseconds / 3 : kMaxCombineNanoseconds;
+        if (!booleanWithin(segments, budget, kMaxCombineCrossings)) {
+            return Error{OutOfMemory, "a combine too costly to compute"};
+        }
+    }
+    combine(other, mode);
+    return success();
 }
 
 void Region::combine(const Region& other, GpCombineMode mode) {

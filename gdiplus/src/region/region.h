@@ -28,6 +28,7 @@
 #include <QRectF>
 #include <QRegion>
 #include <QTransform>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -62,6 +63,13 @@ public:
     void setEmpty();
     // `mode` must already be checked against the published range.
     void combine(const Region& other, GpCombineMode mode);
+    // The same for combines callers ask for: one whose boolean would cost
+    // more than kMaxCombineNanoseconds of Qt's time (outlines crossing each
+    // other thousands of times, or a region grown by repeated combines) is
+    // refused with OutOfMemory and leaves the region as it was.
+    static constexpr std::uint64_t kMaxCombineNanoseconds = 250'000'000;
+    static constexpr std::size_t kMaxCombineCrossings = 65536;
+    [[nodiscard]] Result<void> combineWithin(const Region& other, GpCombineMode mode);
     void translate(qreal dx, qreal dy);
     void transform(const QTransform& matrix);
     // Moves every outline point beyond `far` on either axis back to it:
