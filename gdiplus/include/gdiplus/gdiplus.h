@@ -1255,6 +1255,10 @@ GDIPAPI GpStatus GdipCloneRegion(GpRegion region, GpRegion* cloneRegion);
 GDIPAPI GpStatus GdipDeleteRegion(GpRegion region);
 GDIPAPI GpStatus GdipSetInfinite(GpRegion region);
 GDIPAPI GpStatus GdipSetEmpty(GpRegion region);
+/* A combine whose outlines would cost the boolean more than a quarter
+ * second (edges crossing each other tens of thousands of times) answers
+ * OutOfMemory and leaves the region as it was; so do the clip functions
+ * that take a combine mode. */
 GDIPAPI GpStatus GdipCombineRegionRect(GpRegion region, const GpRectF* rect,
                                        GpCombineMode combineMode);
 GDIPAPI GpStatus GdipCombineRegionRectI(GpRegion region, const GpRect* rect,
