@@ -254,8 +254,8 @@ TEST_F(TextTest, InkOfALinesEndsStaysInsideUnlessNoFitBlackBox) {
     const GpStringFormat fitted = format(0);
     const GpStringFormat unfitted = format(StringFormatFlagsNoFitBlackBox);
     const GpRectF unlimited{0, 0, 0, 0};
-    const double inked = measure(u"Jf", unlimited, fitted).Width;
-    const double advanced = measure(u"Jf", unlimited, unfitted).Width;
+    const auto inked = static_cast<double>(measure(u"Jf", unlimited, fitted).Width);
+    const auto advanced = static_cast<double>(measure(u"Jf", unlimited, unfitted).Width);
     EXPECT_NEAR(inked - advanced, px(static_cast<int>(-j.left - f.right)), 0.05);
     EXPECT_NEAR(advanced, width(u"Jf") + kEm / 3, 0.05);
 
@@ -308,14 +308,14 @@ TEST_F(TextTest, DisplayFormatControlShowsInvisibleControls) {
     ASSERT_NE(file_.glyph(U'\u25A1'), 0U);
     const std::u16string text = u"a\u200Bb\u200Ec\u00ADd";
     const GpRectF unlimited{0, 0, 0, 0};
-    const double hidden = measure(text, unlimited, typographic_).Width;
+    const auto hidden = static_cast<double>(measure(text, unlimited, typographic_).Width);
     GpStringFormat shown = 0;
     ASSERT_EQ(GdipCloneStringFormat(typographic_, &shown), Ok);
     ASSERT_EQ(GdipSetStringFormatFlags(shown, StringFormatFlagsNoFitBlackBox |
                                                   StringFormatFlagsDisplayFormatControl),
               Ok);
     INT fitted = 0;
-    const double visible = measure(text, unlimited, shown, &fitted).Width;
+    const auto visible = static_cast<double>(measure(text, unlimited, shown, &fitted).Width);
     EXPECT_NEAR(hidden, width(u"abcd"), 0.05);
     EXPECT_NEAR(visible, width(u"abcd\u25A1\u25A1\u25A1"), 0.05);
     EXPECT_EQ(fitted, static_cast<INT>(text.size()));
