@@ -162,4 +162,15 @@ bool booleanWithin(std::span<const Segment> segments, std::uint64_t budget,
         .withinLimits;
 }
 
+bool booleanWithin(const QPainterPath& a, const QPainterPath& b, std::uint64_t budget,
+                   std::size_t maxCrossings) {
+    if (flattenedPointCount(a) + flattenedPointCount(b) > kMaxSweptSegments) {
+        return false;
+    }
+    std::vector<Segment> segments = segmentsOf(a);
+    const std::vector<Segment> more = segmentsOf(b);
+    segments.insert(segments.end(), more.begin(), more.end());
+    return booleanWithin(segments, budget, maxCrossings);
+}
+
 } // namespace vellumark::gdiplus

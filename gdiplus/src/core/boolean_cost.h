@@ -109,5 +109,9 @@ inline constexpr std::size_t kMaxSweptSegments = std::size_t{1} << 16;
 inline constexpr double kMaxBooleanCoordinate = 16777216.0; // 2^24
 bool booleanWithin(std::span<const Segment> segments, std::uint64_t budget,
                    std::size_t maxCrossings);
+// The same for one boolean of `a` with `b`; past kMaxSweptSegments edges
+// between them it answers without building their segments.
+bool booleanWithin(const QPainterPath& a, const QPainterPath& b, std::uint64_t budget,
+                   std::size_t maxCrossings);
 
 } // namespace vellumark::gdiplus

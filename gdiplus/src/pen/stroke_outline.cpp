@@ -143,16 +143,9 @@ std::optional<Qt::PenCapStyle> strokerCaps(const StrokeStyle& style) {
 constexpr std::uint64_t kMaxCapUnionNanoseconds = 50'000'000;
 constexpr std::size_t kMaxCapUnionCrossings = 8192;
 
-// Whether Qt's boolean of the two paths is within the budget above: past
-// the most edges the estimate sweeps, no estimate is made.
+// Whether Qt's boolean of the two paths is within the budget above.
 bool booleanAffordable(const QPainterPath& a, const QPainterPath& b) {
-    if (flattenedPointCount(a) + flattenedPointCount(b) > kMaxSweptSegments) {
-        return false;
-    }
-    std::vector<Segment> segments = segmentsOf(a);
-    const std::vector<Segment> more = segmentsOf(b);
-    segments.insert(segments.end(), more.begin(), more.end());
-    return booleanWithin(segments, kMaxCapUnionNanoseconds, kMaxCapUnionCrossings);
+    return booleanWithin(a, b, kMaxCapUnionNanoseconds, kMaxCapUnionCrossings);
 }
 
 // The stroke and its caps as one path whose nonzero winding covers their

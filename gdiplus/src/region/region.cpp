@@ -315,13 +315,11 @@ Result<void> Region::combineWithin(const Region& other, GpCombineMode mode) {
     const bool deferredOrWhole = mode == CombineModeReplace || mode == CombineModeUnion ||
                                  ((infinite_ || rects_) && (other.infinite_ || other.rects_));
     if (!deferredOrWhole && &other != this && !isEmpty() && !other.isEmpty()) {
-        std::vector<Segment> segments = segmentsOf(outline().toPath());
-        const std::vector<Segment> theirs = segmentsOf(other.outline().toPath());
-        segments.insert(segments.end(), theirs.begin(), theirs.end());
         // Xor takes three booleans.
         const std::uint64_t budget =
             mode == CombineModeXor ? kMaxCombineNanoseconds / 3 : kMaxCombineNanoseconds;
-        if (!booleanWithin(segments, budget, kMaxCombineCrossings)) {
+        if (!booleanWithin(outline().toPath(), other.outline().toPath(), budget,
+                           kMaxCombineCrossings)) {
             return Error{OutOfMemory, "a combine too costly to compute"};
         }
     }

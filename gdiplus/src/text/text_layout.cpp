@@ -403,8 +403,9 @@ TextLayout TextLayout::lay(QStringView text, const Font& font, qreal emWorld,
     const QFont qtFont = layoutFontFor(font, format);
     const QFontMetricsF metrics(qtFont);
     const QTextOption options = optionsFor(format, out.scale_, wrap);
-    // The most ink any character of the font puts beyond its advance.
-    const qreal inkAllowance = std::max(0.0, -metrics.minRightBearing());
+    // The most ink any character of the font puts beyond its advance: room
+    // the line breaker is offered when the ink need not fit.
+    const qreal inkAllowance = rules.fitInk ? 0.0 : std::max(0.0, -metrics.minRightBearing());
 
     // Paragraphs, split at line feeds (a carriage return before one goes
     // with it), each shaped and broken into lines by Qt.
