@@ -271,35 +271,37 @@ TEST_F(PenStrokeTest, APatternCarriesAcrossFarStretchesOffTheSurface) {
     }
 }
 
-// A dashed line starting about 1e17 units away, where a dash's length is
-// lost in the distance to the surface, still shows its dashes: the walk
-// along the pattern is measured from where the line enters the surface.
-// Only the phase is unknown there; each pattern's share of ink and number
-// of gaps are as near the start.
+// A dashed line starting far away, up to about 1e17 units where a dash's
+// length is lost in the distance to the surface, still shows its dashes:
+// the walk along the pattern is measured from where the line enters the
+// surface. Only the phase is unknown there; each pattern's share of ink and
+// number of gaps are as near the start, at every distance of the sweep.
 TEST_F(PenStrokeTest, DashesStillShowOnALineFromBeyondDoublePrecision) {
+    const auto inkAndGaps = [](const Canvas& canvas) {
+        const std::string row = canvas.mask(kInk)[1];
+        const auto ink = std::count(row.begin(), row.end(), '#');
+        std::size_t gaps = 0;
+        for (std::size_t x = 1; x < row.size(); ++x) {
+            gaps += row[x - 1] == '#' && row[x] == '.' ? 1U : 0U;
+        }
+        return std::pair{ink, gaps};
+    };
     for (const GpDashStyle style :
          {DashStyleDash, DashStyleDot, DashStyleDashDot, DashStyleDashDotDot}) {
-        SCOPED_TRACE(style);
         const GpPen p = pen(2);
         ASSERT_EQ(GdipSetPenDashStyle(p, style), Ok);
         Canvas near(40, 4);
-        Canvas distant(40, 4);
         ASSERT_EQ(GdipDrawLine(near.graphics, p, 0, 2, 40, 2), Ok);
-        ASSERT_EQ(GdipDrawLine(distant.graphics, p, -0x1p57F, 2, 40, 2), Ok);
-        const auto inkAndGaps = [](const Canvas& canvas) {
-            const std::string row = canvas.mask(kInk)[1];
-            const auto ink = std::count(row.begin(), row.end(), '#');
-            std::size_t gaps = 0;
-            for (std::size_t x = 1; x < row.size(); ++x) {
-                gaps += row[x - 1] == '#' && row[x] == '.' ? 1U : 0U;
-            }
-            return std::pair{ink, gaps};
-        };
         const auto [nearInk, nearGaps] = inkAndGaps(near);
-        const auto [distantInk, distantGaps] = inkAndGaps(distant);
-        EXPECT_NEAR(static_cast<double>(distantInk), static_cast<double>(nearInk), 4.0);
-        EXPECT_NEAR(static_cast<double>(distantGaps), static_cast<double>(nearGaps), 1.0);
-        EXPECT_GT(distantGaps, 2U);
+        for (const REAL far : {0x1p24F, 0x1p33F, 0x1p43F, 0x1p50F, 0x1p53F, 0x1p57F}) {
+            SCOPED_TRACE(std::to_string(style) + " from -" + std::to_string(far));
+            Canvas distant(40, 4);
+            ASSERT_EQ(GdipDrawLine(distant.graphics, p, -far, 2, 40, 2), Ok);
+            const auto [distantInk, distantGaps] = inkAndGaps(distant);
+            EXPECT_NEAR(static_cast<double>(distantInk), static_cast<double>(nearInk), 4.0);
+            EXPECT_NEAR(static_cast<double>(distantGaps), static_cast<double>(nearGaps), 1.0);
+            EXPECT_GT(distantGaps, 2U);
+        }
         GdipDeletePen(p);
     }
 }
